@@ -1,0 +1,11 @@
+# cmake -DIN=file -DOUT=file.cpp -P embed_file.cmake
+set(bytes "")
+set(size 0)
+if(EXISTS ${IN})
+  file(READ ${IN} hex HEX)
+  string(LENGTH "${hex}" hexlen)
+  math(EXPR size "${hexlen} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(REGEX REPLACE "((0x..,){32})" "\\1\n" bytes "${bytes}")
+endif()
+file(WRITE ${OUT} "// Generated from ${IN}; do not edit.\n#include <cstddef>\n#include \"data/embedded_song.h\"\n\nalignas(4) unsigned char EmbeddedSongImage[${size} + 4] = {\n${bytes}\n};\nconst std::size_t EmbeddedSongSize = ${size};\n")
