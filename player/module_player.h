@@ -1,0 +1,147 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/callback_timer.h"
+#include "player/channel_state.h"
+#include "player/envelope_state.h"
+#include "player/music.h"
+
+struct PatternCell;
+struct Instrument;
+struct SampleInfo;
+
+// Plays a module on the current sound system. All its work happens in PlayerTick, a rate callback
+// of the sound system at tempo * 2 / 5 Hz. The per-channel routines take no channel argument:
+// they work on currentChannel, which every per-channel loop sets before it works on a channel and
+// clears afterwards. Fields are public because the effect handlers work on them directly.
+class ModulePlayer : public Music {
+public:
+    ModulePlayer();
+
+    // Music operations. play, pause, resume, stop and setVolume hold the sound system's lock.
+    void play() override;
+    void pause() override;
+    void resume() override;
+    void stop() override;
+    void setVolume(uint8_t volume) override;
+    void getName(char* buffer, uint32_t maxChars) override;
+
+    // ---- Module loading (module_loader.cpp and the look-up files) ----
+    // Loads the module image, which must stay in memory, writable and unchanged, while the
+    // player exists. False when the module is rejected; loadError then names the reason.
+    bool load(uint8_t* image, uint32_t imageSize);
+    void unload();  // stops the player, then releases everything load built
+    Instrument* InstrumentByNumber(uint16_t number) const;      // 0 gives none
+    PatternCell* PatternStartOfOrder(uint32_t position) const;  // none for markers and bad entries
+    SampleInfo* SampleInfoForNote(uint16_t instrument, uint8_t note) const;
+
+    // ---- Song clock (song_clock.cpp) ----
+    static bool PlayerTick(void* key, void* user, uint32_t tickIndex);  // a RateFunction
+    void ResetSong();
+    PatternCell* AdvanceOrder();  // first cell of the pattern of the order position reached
+    void ChangeTempo(uint16_t newTempo);
+
+    // ---- Row processing (row_processing.cpp, trigger_note.cpp) ----
+    void ProcessRow();
+    void TriggerNote(uint32_t startFrame);
+
+    // ---- Pitch model (pitch_*.cpp) ----
+    uint16_t PeriodFromNote(uint8_t note, uint16_t instrument);
+    uint32_t FrequencyFromPeriod(uint16_t period) const;
+    uint8_t NoteFromPeriod(uint16_t period);
+    void SetChannelFrequency(uint16_t period);
+    void SlidePeriodDown(uint16_t amount);  // the pitch rises
+    void SlidePeriodUp(uint16_t amount);    // the pitch falls
+
+    // ---- Volume, panning and envelopes (channel_volume.cpp, channel_panning.cpp, envelopes.cpp) ----
+    void SetChannelVolume(uint8_t channelVolume);
+    void SetChannelPanning(int8_t pan, uint8_t always);
+    void RefreshAllVolumes();
+    void VolumeUp(int32_t amount);
+    void VolumeDown(int32_t amount);
+    void InitEnvelopes();
+    void KeyOff(uint16_t instrumentNumber);
+    void UpdateEnvelopes();
+
+    // ---- Per-tick effects (defined with the effect commands) ----
+    void ApplyTickEffects();
+    void ArpeggioStep();
+    void TremorStep();
+    void PortamentoStep();
+    void VibratoStep();
+    void TremoloStep();
+    void RetriggerStep();
+    void NoteDelayStep();
+
+    // ---- Fields, in order ----
+    CallbackTimer tickTimer;  // the key of the player's rate callback
+    char name[32];            // cleared at construction and load, never written
+
+    // Module fields, filled by load.
+    uint32_t songFlags;
+    uint32_t memoryMaskA;
+    uint32_t memoryMaskB;
+    uint32_t instrumentFlags;
+    uint32_t channelCount;
+    uint32_t patternCount;
+    uint32_t orderCount;
+    uint16_t instrumentCount;
+    uint32_t sampleCount;
+    PatternCell* patternData;    // owned only when unpacked
+    Instrument* instruments;     // into the module image
+    SampleInfo* sampleInfos;     // owned copy
+    uint32_t* patternRows;       // into the module image
+    uint32_t* orderList;         // into the module image
+    PatternCell** patternStarts; // owned
+    uint8_t initialGlobalVolume;
+    uint8_t initialSpeed;
+    uint8_t initialTempo;
+    int8_t* channelDefaults;  // initial panning per channel, into the module image
+
+    // Song clock.
+    uint16_t tempo;  // the tick rate is tempo * 2 / 5 Hz
+    uint8_t tick;    // tick within the row; 0 on the row tick
+    uint8_t speed;   // ticks per row
+    uint8_t currentRow;
+    uint8_t currentPattern;
+    uint8_t currentOrder;
+    uint8_t nextRow;  // the row that plays next; advanced before the row is processed
+    uint8_t orderPos;
+    uint8_t playing;
+    uint8_t paused;
+    uint8_t restartPending;  // the song ran off its end; the next row tick resets it
+
+    // The cell being processed.
+    uint16_t cellInstrument;
+    uint8_t cellNote;
+    uint8_t cellEffect1;
+    uint8_t cellParam1;
+    uint8_t cellVolume;
+    uint8_t cellEffect2;
+    uint8_t cellParam2;
+    uint8_t cellHasVolume;
+
+    uint8_t globalVolume;
+    uint8_t masterVolume;  // copy of the Music volume used by the volume chain
+
+    PatternCell* rowStart;    // first cell of the row being processed
+    PatternCell* cellPtr;     // the cell being processed; between rows, the next row's first cell
+    PatternCell* nextRowPtr;  // where the next row starts; position commands overwrite it
+    uint8_t jumpThisRow;
+    uint8_t rowRepeat;
+    uint8_t rowRepeatRequest;  // 1: start repeating after this row; 2: stop
+    uint8_t rowRepeatCount;
+
+    ChannelState* channels;  // channelCount records, owned
+    ChannelState* currentChannel;
+
+    // ---- Load results (module loader) ----
+    const char* loadError;  // why the last load failed; null after a successful load
+
+    // Row ticks since play, counted before the row is processed; tools use it to find the frame
+    // where the song wraps back to its start.
+    uint32_t rowTickCount;
+
+    ~ModulePlayer() override;  // unload, then the timer, then the Music part
+};
