@@ -5,6 +5,7 @@
 #include "platform/callback_timer.h"
 #include "player/channel_state.h"
 #include "player/envelope_state.h"
+#include "player/load_error.h"
 #include "player/music.h"
 
 struct PatternCell;
@@ -138,6 +139,9 @@ public:
 
     // ---- Load results (module loader) ----
     const char* loadError;  // why the last load failed; null after a successful load
+    // Module loader: which check failed, on which record, at which image offset.
+    LoadError loadFailure;
+    uint8_t patternDataOwned;  // 1 when patternData was unpacked into a block of the player's
 
     // Row ticks since play, counted before the row is processed; tools use it to find the frame
     // where the song wraps back to its start.
