@@ -1,2 +1,3 @@
-// Process entry point: placeholder until the program frame exists.
-int main() { return 0; }
+#include "frame/entry_sequence.h"
+
+int main() { ProcessEntry(); }

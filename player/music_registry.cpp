@@ -1,0 +1,3 @@
+#include "player/music_registry.h"
+
+PtrArray* MusicRegistry = nullptr;
