@@ -1,0 +1,7 @@
+#include "platform/process_info.h"
+
+namespace {
+ProcessInfo processInfo = {nullptr};
+}
+
+ProcessInfo& GetProcessInfo() { return processInfo; }

@@ -1,0 +1,38 @@
+#include "platform/thread.h"
+
+Thread::Thread() : start_{&Thread::Entry, this} {}
+
+Thread::~Thread() {
+    Terminate();
+    if (handle != nullptr) OsThreadClose(handle);
+    handle = nullptr;
+}
+
+uint32_t Thread::Run(uint32_t) { return 0; }
+
+bool Thread::Start() {
+    Terminate();
+    if (handle != nullptr) {
+        OsThreadClose(handle); // only the latest thread's handle is kept
+        handle = nullptr;
+    }
+    parameter = 0;
+    // Marked running before the thread exists: a Run that returns at once must leave it false.
+    running.store(true);
+    handle = OsThreadCreate(&start_);
+    if (handle == nullptr) {
+        running.store(false);
+        return false;
+    }
+    return true;
+}
+
+void Thread::Terminate() {
+    if (running.load() && handle != nullptr) OsThreadTerminate(handle);
+}
+
+void Thread::Entry(void* arg) {
+    auto* thread = static_cast<Thread*>(arg);
+    thread->result = thread->Run(thread->parameter);
+    thread->running.store(false);
+}
