@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/callback_timer.h"
+#include "platform/timer.h"
 #include "player/channel_state.h"
 #include "player/envelope_state.h"
 #include "player/load_error.h"

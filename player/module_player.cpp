@@ -1,0 +1,88 @@
+#include "player/module_player.h"
+
+#include "audio/sound_system.h"
+#include "audio/voice.h"
+#include "memory/mem_fill.h"
+#include "memory/str_copy.h"
+#include "player/sound_system_lock.h"
+#include "player/tick_rate.h"
+
+ModulePlayer::ModulePlayer() {
+    // The name and every module and song field start cleared; the song clock is set by ResetSong.
+    MemFill(name, 0, sizeof(name));
+    songFlags = memoryMaskA = memoryMaskB = instrumentFlags = 0;
+    channelCount = patternCount = orderCount = sampleCount = 0;
+    instrumentCount = 0;
+    patternData = nullptr;
+    instruments = nullptr;
+    sampleInfos = nullptr;
+    patternRows = nullptr;
+    orderList = nullptr;
+    patternStarts = nullptr;
+    initialGlobalVolume = initialSpeed = initialTempo = 0;
+    channelDefaults = nullptr;
+    tempo = 0;
+    tick = speed = currentRow = currentPattern = currentOrder = nextRow = orderPos = 0;
+    playing = paused = restartPending = 0;
+    cellInstrument = 0;
+    cellNote = cellEffect1 = cellParam1 = cellVolume = cellEffect2 = cellParam2 = cellHasVolume = 0;
+    globalVolume = 0;
+    masterVolume = 255;
+    rowStart = cellPtr = nextRowPtr = nullptr;
+    jumpThisRow = rowRepeat = rowRepeatRequest = rowRepeatCount = 0;
+    channels = nullptr;
+    currentChannel = nullptr;
+    loadError = nullptr;
+    loadFailure = LoadError{};
+    patternDataOwned = 0;
+    rowTickCount = 0;
+}
+
+ModulePlayer::~ModulePlayer() { unload(); }
+
+void ModulePlayer::play() {
+    SoundSystemLock hold(soundSystem);
+    if (playing == 1 || channels == nullptr) return;
+    ResetSong();
+    rowTickCount = 0;
+    soundSystem->addRateCallback(&tickTimer, TickRate(tempo), this, &ModulePlayer::PlayerTick);
+    playing = 1;
+}
+
+// The clock stops before the voices, so no tick runs on paused voices.
+void ModulePlayer::pause() {
+    SoundSystemLock hold(soundSystem);
+    if (paused == 1 || playing == 0) return;
+    soundSystem->pauseRateCallback(&tickTimer);
+    for (uint32_t i = 0; i < channelCount; ++i)
+        if (Voice* voice = channels[i].voice) voice->owner->pauseVoice(voice);
+    paused = 1;
+}
+
+// The voices wake before the clock.
+void ModulePlayer::resume() {
+    SoundSystemLock hold(soundSystem);
+    if (paused == 0 || playing == 0) return;
+    for (uint32_t i = 0; i < channelCount; ++i)
+        if (Voice* voice = channels[i].voice) voice->owner->resumeVoice(voice);
+    soundSystem->resumeRateCallback(&tickTimer);
+    paused = 0;
+}
+
+void ModulePlayer::stop() {
+    SoundSystemLock hold(soundSystem);
+    if (playing == 0) return;
+    soundSystem->removeRateCallback(&tickTimer);
+    ResetSong();
+    playing = 0;
+    paused = 0;
+}
+
+void ModulePlayer::setVolume(uint8_t volume) {
+    SoundSystemLock hold(soundSystem);
+    musicVolume = volume;
+    masterVolume = volume;
+    if (channels != nullptr) RefreshAllVolumes();
+}
+
+void ModulePlayer::getName(char* buffer, uint32_t maxChars) { StrCopyN(buffer, name, maxChars); }

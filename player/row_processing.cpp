@@ -1,0 +1,170 @@
+#include <initializer_list>
+
+#include "audio/sound_system.h"
+#include "audio/voice.h"
+#include "player/effect_command.h"
+#include "player/effect_table.h"
+#include "player/module_format.h"
+#include "player/module_player.h"
+#include "player/sample_info.h"
+
+namespace {
+
+constexpr uint8_t FirstIgnoredNote = 144;  // notes 144..254 make the whole cell ignored
+constexpr uint8_t RowRepeatStart = 1;
+constexpr uint8_t RowRepeatStop = 2;
+constexpr uint8_t WaveformKeepsPosition = 4;  // waveforms 4..7 keep their position on a new note
+
+// Whether either effect column of the cell holds one of the commands.
+bool CellHolds(const ModulePlayer& player, std::initializer_list<EffectCommand> commands) {
+    for (EffectCommand command : commands) {
+        uint8_t number = static_cast<uint8_t>(command);
+        if (player.cellEffect1 == number || player.cellEffect2 == number) return true;
+    }
+    return false;
+}
+
+// The continuous effects armed by a row last only for that row.
+void ClearPerRowFlags(ChannelState& channel) {
+    channel.slideUpActive = 0;
+    channel.slideDownActive = 0;
+    channel.portamentoActive = 0;
+    channel.volumeUpActive = 0;
+    channel.volumeDownActive = 0;
+    channel.cutTick = 0;
+    channel.delayActive = 0;
+    channel.retriggerInterval = 0;
+    channel.retriggerVolumeChange = 0;
+    channel.globalUpActive = 0;
+    channel.globalDownActive = 0;
+    channel.panLeftActive = 0;
+    channel.panRightActive = 0;
+}
+
+void RunEffect(ModulePlayer& player, uint8_t command, uint8_t parameter) {
+    if (command == 0 || command >= EffectCommandCount) return;
+    CommandHandler handler = EffectTable[command];
+    if (handler != nullptr) handler(player, parameter);
+}
+
+// The note, instrument and volume columns of the current cell.
+void ApplyNoteColumns(ModulePlayer& player) {
+    ChannelState& channel = *player.currentChannel;
+    if (player.cellNote == NoteOff) {
+        player.KeyOff(channel.instrument);
+        return;
+    }
+    // With a tone portamento the note becomes the slide's target instead of a new voice.
+    bool portamento = CellHolds(player, {EffectCommand::TonePortamento, EffectCommand::PortamentoVolumeSlide,
+                                        EffectCommand::PortamentoVolumeSlideEx});
+    if (player.cellNote != 0) {
+        channel.note = player.cellNote;
+        if (!portamento) channel.portamentoTarget = 0;
+    }
+    if (player.cellInstrument != 0) {
+        channel.instrument = player.cellInstrument;
+        player.InitEnvelopes();
+        SampleInfo* info = player.SampleInfoForNote(channel.instrument, static_cast<uint8_t>(channel.note));
+        if (info != nullptr) {
+            player.SetChannelPanning(info->defaultPanning, 0);
+            if (player.cellHasVolume == 0 && (!(player.instrumentFlags & InstrumentKeepsVolume) || player.cellNote != 0)) {
+                channel.volume = info->defaultVolume;
+                player.SetChannelVolume(channel.volume);
+            }
+        }
+        if ((player.instrumentFlags & InstrumentReplaysNote) && !CellHolds(player, {EffectCommand::TonePortamento}) &&
+            player.cellNote == 0) {
+            player.cellNote = static_cast<uint8_t>(channel.note);
+            if (channel.voice != nullptr) {
+                channel.voice->owner->stopVoice(channel.voice);
+                channel.voice = nullptr;
+            }
+        }
+    }
+    if (player.cellHasVolume == 1) channel.volume = player.cellVolume;  // the voice takes it at the end of the tick
+
+    if (player.cellNote != 0 && channel.instrument != 0 && !portamento) {
+        channel.period = player.PeriodFromNote(static_cast<uint8_t>(channel.note), channel.instrument);
+        if (channel.vibratoWaveform < WaveformKeepsPosition) channel.vibratoPosition = 0;
+        if (channel.tremoloWaveform < WaveformKeepsPosition) channel.tremoloPosition = 0;
+        if (!CellHolds(player, {EffectCommand::SampleOffset, EffectCommand::ConditionalTrigger})) player.TriggerNote(0);
+    }
+}
+
+}  // namespace
+
+void ModulePlayer::ProcessRow() {
+    rowStart = cellPtr;
+    nextRowPtr = cellPtr + channelCount;
+
+    for (uint32_t i = 0; i < channelCount; ++i, ++cellPtr) {
+        ChannelState& channel = channels[i];
+        currentChannel = &channel;
+        ClearPerRowFlags(channel);
+
+        const PatternCell& cell = *cellPtr;
+        cellInstrument = cell.instrument;
+        cellNote = cell.note;
+        cellVolume = cell.volume;
+        cellEffect1 = cell.effect1 & CellEffectMask;
+        cellHasVolume = (cell.effect1 & CellVolumeFlag) ? 1 : 0;
+        cellParam1 = cell.param1;
+        cellEffect2 = cell.effect2;
+        cellParam2 = cell.param2;
+
+        if (cellInstrument > instrumentCount || (cellNote >= FirstIgnoredNote && cellNote != NoteOff))
+            continue;
+
+        // A new row ends the tremor, and the arpeggio, vibrato and tremolo unless it continues them.
+        if (channel.tremorActive == 1) {
+            channel.volume = channel.tremorVolume;
+            SetChannelVolume(channel.volume);
+            channel.tremorActive = 0;
+        }
+        if (channel.arpeggioActive == 1 && !CellHolds(*this, {EffectCommand::Arpeggio})) {
+            channel.arpeggioActive = 0;
+            channel.arpeggioStep = 0;
+            SetChannelFrequency(channel.period);
+        }
+        if (channel.vibratoActive == 1 &&
+            !CellHolds(*this, {EffectCommand::Vibrato, EffectCommand::FineVibrato,
+                               EffectCommand::VibratoVolumeSlide})) {
+            channel.vibratoActive = 0;
+            SetChannelFrequency(channel.period);
+        }
+        if (channel.tremoloActive == 1 && !CellHolds(*this, {EffectCommand::Tremolo})) {
+            channel.tremoloActive = 0;
+            channel.tremoloOffset = 0;
+            SetChannelVolume(channel.volume);
+        }
+        if (CellHolds(*this, {EffectCommand::NoteDelay})) channel.delayActive = 1;
+
+        if (rowRepeat == 0 && channel.delayActive == 0) ApplyNoteColumns(*this);
+
+        RunEffect(*this, cellEffect1, cellParam1);
+        RunEffect(*this, cellEffect2, cellParam2);
+    }
+
+    if (songFlags & RowTimeVolumeSlides) {
+        for (uint32_t i = 0; i < channelCount; ++i) {
+            currentChannel = &channels[i];
+            if (currentChannel->volumeUpActive) VolumeUp(currentChannel->volumeUpAmount * 4);
+            if (currentChannel->volumeDownActive) VolumeDown(currentChannel->volumeDownAmount * 4);
+        }
+    }
+    currentChannel = nullptr;
+
+    if (rowRepeatRequest == RowRepeatStart) {
+        rowRepeat = 1;
+        rowRepeatRequest = 0;
+    } else if (rowRepeatRequest == RowRepeatStop) {
+        rowRepeat = 0;
+        rowRepeatRequest = 0;
+    }
+    if (rowRepeat == 1) {
+        nextRow = static_cast<uint8_t>(nextRow - 1);
+        nextRowPtr = rowStart;
+    }
+    jumpThisRow = 0;
+    cellPtr = nextRowPtr;
+}

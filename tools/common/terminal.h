@@ -1,0 +1,6 @@
+#pragma once
+
+#include <cstdio>
+
+// Whether the stream is an interactive terminal.
+bool IsTerminal(std::FILE* stream);

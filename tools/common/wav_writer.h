@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The canonical 44-byte-header PCM WAV form of 16-bit samples, interleaved by channel.
+std::vector<uint8_t> WavBytes16(const std::vector<int16_t>& interleaved, uint16_t channels,
+                                uint32_t sampleRate);
+
+// Interleaves two channels of equal length (left, right, left, ...).
+std::vector<int16_t> Interleave(const std::vector<int16_t>& left, const std::vector<int16_t>& right);
+
+// Writes bytes to path; false with a message in error when the file cannot be written.
+bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
