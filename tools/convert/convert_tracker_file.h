@@ -1,0 +1,19 @@
+#pragma once
+// The whole conversion of one tracker file: recognise its format, read it, map it onto VXmu,
+// build the image and check that our loader accepts it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/convert/conversion_report.h"
+
+struct ConversionResult {
+    bool ok = false;
+    std::string error;            // what is wrong and where, when not ok
+    std::string formatName;       // "XM" or "MOD" once recognised
+    std::vector<uint8_t> image;   // the VXmu image, when ok
+    uint32_t channels = 0;
+    ConversionReport report;
+};
+
+ConversionResult ConvertTrackerFile(const std::vector<uint8_t>& input);

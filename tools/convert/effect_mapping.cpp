@@ -1,0 +1,136 @@
+#include "tools/convert/effect_mapping.h"
+
+#include "player/effect_command.h"
+
+namespace {
+
+MappedEffect Command(EffectCommand command, uint8_t param) {
+    MappedEffect m;
+    m.command = static_cast<uint8_t>(command);
+    m.param = param;
+    return m;
+}
+
+MappedEffect Unsupported(const char* what) {
+    MappedEffect m;
+    m.unsupported = what;
+    return m;
+}
+
+MappedEffect None() { return MappedEffect(); }
+
+// XM numbers its effects 0..9, then the letters A..Z as 10..35.
+constexpr uint8_t Letter(char c) { return static_cast<uint8_t>(c - 'A' + 10); }
+
+MappedEffect MapExtended(TrackerFormat format, uint8_t sub, uint8_t y) {
+    switch (sub) {
+        case 0x0: return format == TrackerFormat::MOD ? Unsupported("E0x Amiga filter") : None();
+        case 0x1: return Command(EffectCommand::FinePortamentoUp, y);
+        case 0x2: return Command(EffectCommand::FinePortamentoDown, y);
+        case 0x3: return Command(EffectCommand::GlissandoControl, y);
+        case 0x4: return Command(EffectCommand::VibratoWaveform, y);
+        // The player's finetune parameter: a signed byte in the linear modes, the 0..15 index in AmigaMode.
+        case 0x5: return Command(EffectCommand::SetFinetune, format == TrackerFormat::MOD ? y : static_cast<uint8_t>((y - 8) * 16));
+        case 0x6: return Command(EffectCommand::PatternLoop, y);
+        case 0x7: return Command(EffectCommand::TremoloWaveform, y);
+        case 0x8: return Command(EffectCommand::PanningPosition, y);
+        case 0x9: return y ? Command(EffectCommand::Retrigger, y) : None();
+        case 0xA: return Command(EffectCommand::FineVolumeUp, y);
+        case 0xB: return Command(EffectCommand::FineVolumeDown, y);
+        case 0xC: return Command(EffectCommand::NoteCut, y);
+        // A delay of 0 plays the note at once, which is what a cell without the command does.
+        case 0xD: return y ? Command(EffectCommand::NoteDelay, y) : None();
+        case 0xE: return y ? Command(EffectCommand::PatternDelay, y) : None();
+        default: return Unsupported("EFx invert loop");
+    }
+}
+
+}  // namespace
+
+uint8_t ScaleVolume(uint32_t volume64) { return static_cast<uint8_t>(volume64 >= 64 ? 255 : volume64 * 4); }
+
+MappedEffect MapPatternEffect(TrackerFormat format, uint8_t effect, uint8_t param) {
+    const uint8_t x = param >> 4, y = param & 0x0F;
+    const bool xm = format == TrackerFormat::XM;
+    if (!xm && effect > 0xF) return Unsupported("unknown MOD effect");
+    switch (effect) {
+        case 0x0: return param ? Command(EffectCommand::Arpeggio, param) : None();
+        case 0x1: return Command(EffectCommand::PortamentoUp, param);
+        case 0x2: return Command(EffectCommand::PortamentoDown, param);
+        case 0x3: return Command(EffectCommand::TonePortamento, param);
+        case 0x4: return Command(EffectCommand::Vibrato, param);
+        case 0x5: return Command(EffectCommand::PortamentoVolumeSlide, param);
+        case 0x6: return Command(EffectCommand::VibratoVolumeSlide, param);
+        case 0x7: return Command(EffectCommand::Tremolo, param);
+        case 0x8: return Command(EffectCommand::SetPanning, param);
+        case 0x9: return Command(EffectCommand::SampleOffset, param);
+        case 0xA: return Command(EffectCommand::VolumeSlide, param);
+        case 0xB: return Command(EffectCommand::PositionJump, param);
+        case 0xC: return Command(EffectCommand::SetVolumeCommand, ScaleVolume(param));
+        case 0xD: return Command(EffectCommand::PatternBreak, param);
+        case 0xE: return MapExtended(format, x, y);
+        case 0xF:
+            if (param == 0) return Unsupported("F00 stop song");
+            return param < 32 ? Command(EffectCommand::SetSpeed, param) : Command(EffectCommand::SetTempo, param);
+    }
+    if (effect == Letter('G')) return Command(EffectCommand::SetGlobalVolume, ScaleVolume(param));
+    if (effect == Letter('H')) return Command(EffectCommand::GlobalVolumeSlide, param);
+    if (effect == Letter('K')) {
+        if (param == 0) return Command(EffectCommand::KeyOffCommand, 0);
+        return Unsupported("Kxx key off after a delay (played at once)");
+    }
+    if (effect == Letter('L')) return Unsupported("Lxx set envelope position");
+    if (effect == Letter('P')) return Command(EffectCommand::PanningSlide, param);
+    if (effect == Letter('R')) return Command(EffectCommand::RetriggerVolume, param);
+    if (effect == Letter('T')) return Command(EffectCommand::Tremor, param);
+    if (effect == Letter('X')) {
+        if (x == 1) return Command(EffectCommand::ExtraFinePortamentoUp, y);
+        if (x == 2) return Command(EffectCommand::ExtraFinePortamentoDown, y);
+        return Unsupported("X effect other than X1/X2");
+    }
+    return Unsupported("unknown XM effect");
+}
+
+MappedVolumeColumn MapXmVolumeColumn(uint8_t byte) {
+    MappedVolumeColumn m;
+    const uint8_t x = byte & 0x0F;
+    if (byte >= 0x10 && byte <= 0x50) {
+        m.hasVolume = true;
+        m.volume = ScaleVolume(byte - 0x10u);
+        return m;
+    }
+    switch (byte >> 4) {
+        case 0x6: if (x) m.effect = Command(EffectCommand::VolumeSlideDown, x); break;
+        case 0x7: if (x) m.effect = Command(EffectCommand::VolumeSlideUp, x); break;
+        case 0x8: if (x) m.effect = Command(EffectCommand::FineVolumeDown, x); break;
+        case 0x9: if (x) m.effect = Command(EffectCommand::FineVolumeUp, x); break;
+        case 0xA: m.effect = Command(EffectCommand::SetVibratoSpeed, x); break;
+        case 0xB: m.effect = Command(EffectCommand::Vibrato, x); break;
+        case 0xC: m.effect = Command(EffectCommand::SetPanning, static_cast<uint8_t>(x * 17)); break;
+        case 0xD: if (x) m.effect = Command(EffectCommand::PanningSlideLeft, x); break;
+        case 0xE: if (x) m.effect = Command(EffectCommand::PanningSlideRight, x); break;
+        case 0xF: m.effect = Command(EffectCommand::TonePortamento, static_cast<uint8_t>(x << 4)); break;
+        default: break;
+    }
+    return m;
+}
+
+// Memory bits: A 0x1..0x80 commands 1..8, 0x100..0x800 commands 10..13, 0x1000 15, 0x2000 16,
+// 0x4000 18, 0x8000 24, 0x10000..0x100000 commands 31..35, 0x200000 39, 0x400000 40;
+// B 0x1..0x80 commands 96..103, 0x100 105, 0x200 107, 0x400 108.
+uint32_t MemoryMaskAFor(TrackerFormat format) {
+    if (format == TrackerFormat::MOD) {
+        // ProTracker remembers only the tone-portamento speed and the sample offset.
+        return 0x8 | 0x8000;
+    }
+    // FastTracker 2: portamento up/down, tone portamento, fine and extra-fine slides, fine volume
+    // slides, sample offset and tremor repeat their last parameter for 0. Vibrato and tremolo keep
+    // each nibble on their own, which the commands do without memory.
+    return 0x2 | 0x4 | 0x8 | 0x10 | 0x20 | 0x40 | 0x80 | 0x400 | 0x800 | 0x8000 | 0x100000;
+}
+
+uint32_t MemoryMaskBFor(TrackerFormat format) {
+    if (format == TrackerFormat::MOD) return 0;
+    // Volume slide (also in 5xy and 6xy), multi retrigger, global volume slide, panning slide.
+    return 0x1 | 0x2 | 0x4 | 0x40 | 0x80 | 0x100;
+}

@@ -1,0 +1,18 @@
+#include "tools/convert/source_formats.h"
+
+#include "tools/convert/mod_reader.h"
+#include "tools/convert/xm_reader.h"
+
+namespace {
+const SourceFormat kFormats[] = {
+    {"XM", LooksLikeXm, ReadXm},
+    {"MOD", LooksLikeMod, ReadMod},
+};
+}
+
+const SourceFormat* FindSourceFormat(const uint8_t* data, size_t size) {
+    for (const SourceFormat& f : kFormats) {
+        if (f.probe(data, size)) return &f;
+    }
+    return nullptr;
+}

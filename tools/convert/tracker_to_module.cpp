@@ -1,0 +1,201 @@
+#include "tools/convert/tracker_to_module.h"
+
+#include <algorithm>
+#include <string>
+
+#include "player/module_format.h"
+#include "tools/convert/byte_reader.h"
+#include "tools/convert/effect_mapping.h"
+
+namespace {
+
+constexpr uint8_t kTrackerKeyOff = 97;
+constexpr uint8_t kTrackerLastNote = 96;
+// ProTracker's C-2 is our AmigaMode note 61 (period 1712); the readers number it 49 like XM's C-4.
+constexpr uint8_t kModNoteOffset = 12;
+constexpr uint32_t kAmigaTuningTable[16] = {8363, 8413, 8463, 8529, 8581, 8651, 8723, 8757,
+                                            7895, 7941, 7985, 8046, 8107, 8169, 8232, 8280};
+constexpr uint32_t kDefaultRate = 8363;
+constexpr int8_t kHardLeft = -127, kHardRight = 127;
+
+std::string Place(size_t pattern, uint32_t row, uint32_t channel) {
+    return "pattern " + std::to_string(pattern) + " row " + std::to_string(row) + " channel " + std::to_string(channel + 1);
+}
+
+uint32_t SongFlagsFor(const TrackerModule& song) {
+    uint32_t flags = CentredPanningCommand;  // panning parameters are 0..255 with 128 the centre
+    if (song.format == TrackerFormat::MOD) return flags | AmigaLimits;  // AmigaMode
+    return flags | (song.linearPeriods ? LinearMode : AmigaFinetuneMode);
+}
+
+PatternCell MapCell(const TrackerModule& song, const TrackerCell& in, const std::string& where, ConversionReport& report) {
+    PatternCell out{};
+    out.instrument = in.instrument;
+    if (in.note == kTrackerKeyOff) {
+        out.note = NoteOff;
+    } else if (in.note >= 1 && in.note <= kTrackerLastNote) {
+        out.note = static_cast<uint8_t>(in.note + (song.format == TrackerFormat::MOD ? kModNoteOffset : 0));
+    }
+
+    MappedEffect columns[2];
+    if (song.format == TrackerFormat::XM && in.volume) {
+        const MappedVolumeColumn v = MapXmVolumeColumn(in.volume);
+        if (v.hasVolume) {
+            out.volume = v.volume;
+            out.effect1 = CellVolumeFlag;
+        }
+        columns[0] = v.effect;
+    }
+    if (in.effect || in.param) {
+        const MappedEffect e = MapPatternEffect(song.format, in.effect, in.param);
+        if (e.unsupported) report.note(e.unsupported, where);
+        columns[1] = e;
+    }
+    // The volume column's command runs first, as the source trackers run it before the effect.
+    out.effect1 |= columns[0].command;
+    out.param1 = columns[0].param;
+    out.effect2 = columns[1].command;
+    out.param2 = columns[1].param;
+    return out;
+}
+
+EnvelopePoint ScaledPoint(const TrackerEnvelopePoint& p, bool panning) {
+    EnvelopePoint out;
+    out.tick = static_cast<int16_t>(std::min<uint32_t>(p.tick, 0x7FFF));
+    if (panning) {
+        const int v = (static_cast<int>(std::min<uint16_t>(p.value, 64)) - 32) * 4;
+        out.value = static_cast<int16_t>(std::clamp(v, -128, 127));
+    } else {
+        out.value = ScaleVolume(p.value);
+    }
+    return out;
+}
+
+// Copies one envelope; returns its envelopeFlags bits (on, sustain, loop) shifted into place.
+uint32_t MapEnvelope(const TrackerEnvelope& e, bool panning, EnvelopePoint* points, uint8_t& count, uint8_t& sustain,
+                     uint8_t& loopStart, uint8_t& loopEnd) {
+    count = static_cast<uint8_t>(std::min<size_t>(e.points.size(), EnvelopePointCount));
+    for (uint8_t i = 0; i < count; ++i) points[i] = ScaledPoint(e.points[i], panning);
+    if (count == 0) return 0;
+    const uint8_t last = static_cast<uint8_t>(count - 1);
+    sustain = std::min(e.sustain, last);
+    loopStart = std::min(e.loopStart, last);
+    loopEnd = std::min(std::max(e.loopEnd, loopStart), last);
+    uint32_t flags = (e.on ? 1u : 0u) | (e.sustainOn ? 2u : 0u) | (e.loopOn ? 4u : 0u);
+    return panning ? flags << 3 : flags;
+}
+
+ModuleSample MapSample(const TrackerModule& song, const TrackerSample& in) {
+    if (in.data.empty()) return ModuleSample::Empty();
+    ModuleSample out;
+    if (in.sixteenBit) {
+        out = ModuleSample::Pcm16(in.data, kDefaultRate);
+    } else {
+        std::vector<int8_t> bytes(in.data.begin(), in.data.end());
+        out = ModuleSample::Pcm8(bytes, kDefaultRate);
+    }
+    out.defaultVolume = ScaleVolume(in.volume);
+    out.relativeNote = in.relativeNote;
+    if (song.format == TrackerFormat::MOD) {
+        out.tuning = kAmigaTuningTable[(in.finetune / 16) & 15];
+        out.defaultPanning = 0;
+    } else {
+        out.tuning = static_cast<uint8_t>(in.finetune + 128);
+        out.defaultPanning = static_cast<int8_t>(static_cast<int>(in.panning) - 128);
+    }
+    if (in.loop != TrackerLoop::None && in.loopLength > 0) {
+        out.loop = true;
+        out.pingPong = in.loop == TrackerLoop::PingPong;
+        out.loopStart = in.loopStart;
+        out.loopEnd = in.loopStart + in.loopLength;
+    }
+    return out;
+}
+
+void MapInstruments(const TrackerModule& song, ModuleContent& out, ConversionReport& report) {
+    int emptySample = -1;
+    for (size_t i = 0; i < song.instruments.size(); ++i) {
+        const TrackerInstrument& in = song.instruments[i];
+        Instrument ins{};
+        const size_t first = out.samples.size();
+        for (const TrackerSample& s : in.samples) out.samples.push_back(MapSample(song, s));
+        if (in.samples.empty() && emptySample < 0) {
+            emptySample = static_cast<int>(out.samples.size());
+            out.samples.push_back(ModuleSample::Empty());
+        }
+        for (uint32_t n = 1; n < InstrumentMapNotes; ++n) ins.noteMap[n] = static_cast<uint8_t>(n);
+        for (uint32_t n = 1; n <= InstrumentMapNotes; ++n) {
+            uint32_t sample = static_cast<uint32_t>(emptySample);
+            if (!in.samples.empty()) sample = static_cast<uint32_t>(first + in.keymap[std::min<uint32_t>(n, kTrackerLastNote) - 1]);
+            ins.sampleMap[n - 1] = static_cast<uint16_t>(sample);
+        }
+        ins.envelopeFlags = MapEnvelope(in.volumeEnvelope, false, ins.volumeEnvelopePoints, ins.volumePointCount,
+                                        ins.volumeSustainPoint, ins.volumeLoopStart, ins.volumeLoopEnd);
+        ins.envelopeFlags |= MapEnvelope(in.panningEnvelope, true, ins.panningEnvelopePoints, ins.panningPointCount,
+                                         ins.panningSustainPoint, ins.panningLoopStart, ins.panningLoopEnd);
+        // Our player applies a sample's own panning only through a panning envelope; a flat envelope at
+        // the centre gives it one without moving the sound, as the source trackers pan every note.
+        const bool pansItsSamples = std::any_of(in.samples.begin(), in.samples.end(),
+                                                [](const TrackerSample& s) { return s.panning != 128; });
+        if (song.format == TrackerFormat::XM && pansItsSamples && !(ins.envelopeFlags & PanningEnvelopeOn)) {
+            ins.panningEnvelopePoints[0] = EnvelopePoint{0, 0};
+            ins.panningPointCount = 1;
+            ins.envelopeFlags = (ins.envelopeFlags & ~(PanningSustainOn | PanningLoopOn)) | PanningEnvelopeOn;
+        }
+        ins.fadeOut = in.fadeOut;
+        if (in.vibrato.depth && in.vibrato.rate) report.note("auto-vibrato", "instrument " + std::to_string(i + 1));
+        out.instruments.push_back(ins);
+    }
+}
+
+}  // namespace
+
+ModuleContent TrackerToModule(const TrackerModule& song, ConversionReport& report) {
+    if (song.channels == 0 || song.channels > MaxChannelCount) throw FormatError("the song has " + std::to_string(song.channels) + " channels; at most 64 fit");
+    if (song.patterns.size() >= OrderSkip) throw FormatError("the song has " + std::to_string(song.patterns.size()) + " patterns; at most 253 fit");
+
+    ModuleContent out;
+    out.songFlags = SongFlagsFor(song);
+    out.memoryMaskA = MemoryMaskAFor(song.format);
+    out.memoryMaskB = MemoryMaskBFor(song.format);
+    out.instrumentFlags = 0;  // an instrument without a note resets the volume and replays nothing
+    out.channelCount = song.channels;
+    out.initialGlobalVolume = 255;
+    out.initialSpeed = song.initialSpeed;
+    out.initialTempo = song.initialTempo;
+
+    for (size_t p = 0; p < song.patterns.size(); ++p) {
+        const TrackerPattern& in = song.patterns[p];
+        uint32_t rows = in.rows;
+        if (rows > MaxPatternRows) {
+            report.note("pattern longer than 255 rows (cut to 255)", "pattern " + std::to_string(p));
+            rows = MaxPatternRows;
+        }
+        ModulePattern pattern = ModulePattern::Empty(rows, song.channels);
+        for (uint32_t r = 0; r < rows; ++r) {
+            for (uint32_t c = 0; c < song.channels; ++c) {
+                pattern.cell(r, c, song.channels) = MapCell(song, in.cells[r * song.channels + c], Place(p, r, c), report);
+            }
+        }
+        out.patterns.push_back(std::move(pattern));
+    }
+
+    for (size_t i = 0; i < song.orders.size(); ++i) {
+        if (i == MaxOrderCount) {
+            report.note("order list longer than 255 entries (cut to 255)", "order " + std::to_string(i));
+            break;
+        }
+        out.orders.push_back(song.orders[i]);
+    }
+    if (song.restartPosition != 0) {
+        report.note("restart position (the song restarts at its first order)", "order " + std::to_string(song.restartPosition));
+    }
+
+    out.channelDefaults.assign(song.channels, 0);
+    if (song.format == TrackerFormat::MOD) {
+        // ProTracker pans its channels left, right, right, left.
+        for (uint32_t c = 0; c < song.channels; ++c) out.channelDefaults[c] = (c % 4 == 0 || c % 4 == 3) ? kHardLeft : kHardRight;
+    }
+    MapInstruments(song, out, report);
+    return out;
+}
