@@ -1,0 +1,89 @@
+#include "audio/software_sound_system.h"
+
+#include "audio/mixer.h"
+#include "audio/voice.h"
+#include "audio/voice_slot.h"
+#include "memory/allocator.h"
+#include "memory/mem_fill.h"
+#include "platform/clock.h"
+
+// The mix buffer a Mixer gets when it is attached without one: 2048 stereo frames of floats.
+constexpr uint32_t DefaultMixerBufferBytes = 16384;
+
+SoftwareSoundSystem::SoftwareSoundSystem()
+{
+    lock.Init();
+    lastStamp = static_cast<uint32_t>(ClockMicroseconds());
+    maxVoices = 65535;
+    renderMasterVolume = masterVolume;
+    renderPanSeparation = panSeparation;
+    renderMasterPan = masterPan;
+}
+
+SoftwareSoundSystem::~SoftwareSoundSystem()
+{
+    DestroyObject(mixer, DestroyAndFree);
+    mixer = nullptr;
+    MemFree(slots);
+    slots = nullptr;
+    lock.Destroy();
+}
+
+bool SoftwareSoundSystem::Tick(uint32_t) { return true; }
+
+bool SoftwareSoundSystem::setVoiceCount(uint16_t count)
+{
+    // The render loop reads the pool and the slots; they change only while it is kept out.
+    lock.Lock(true);
+    bool replaced = false;
+    bool ok = resizeVoicePool(count, &replaced);
+    if (replaced && slots != nullptr) {
+        // The slots referred to the records of the old pool.
+        MemFill(slots, 0, MemSize(slots));
+    }
+    if (ok) {
+        uint32_t bytes = static_cast<uint32_t>(count) * sizeof(VoiceSlot);
+        if (slots == nullptr) {
+            slots = static_cast<VoiceSlot*>(MemAlloc(MemZeroFill, bytes));
+            ok = slots != nullptr;
+        } else if (MemSize(slots) < bytes) {
+            ok = MemGrow(&slots, bytes, MemZeroFill);
+        } else if (MemSize(slots) > bytes) {
+            MemShrink(slots, bytes);
+        }
+    }
+    lock.Unlock();
+    return ok;
+}
+
+bool SoftwareSoundSystem::open(uint16_t bits, uint32_t rate, uint16_t channels, uint32_t format)
+{
+    if (!SoundSystem::open(bits, rate, channels, format))
+        return false;
+    lock.Lock(true);
+    for (uint32_t i = 0; i < rateCallbacks.count; ++i) {
+        RateCallback& callback = rateCallbacks[i];
+        uint32_t hz = static_cast<uint32_t>(callback.rate);
+        // Never 0: a callback faster than the new output rate fires on every frame.
+        callback.period = hz <= outputRate ? outputRate / hz : 1;
+    }
+    lock.Unlock();
+    return true;
+}
+
+bool SoftwareSoundSystem::setMixer(Mixer* newMixer)
+{
+    if (newMixer != nullptr && newMixer == mixer)
+        return true;  // already attached; destroying it first would leave nothing to attach
+    lock.Lock(true);
+    DestroyObject(mixer, DestroyAndFree);
+    mixer = nullptr;
+    bool ok = newMixer != nullptr &&
+              (newMixer->hasBuffer() || newMixer->reserve(DefaultMixerBufferBytes));
+    if (ok)
+        mixer = newMixer;
+    lock.Unlock();
+    return ok;
+}
+
+Mixer* SoftwareSoundSystem::getMixer() { return mixer; }

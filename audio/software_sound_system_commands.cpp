@@ -1,0 +1,203 @@
+// The command queue: issuing commands with their sample-time delay and executing them.
+#include "audio/sample_entry.h"
+#include "audio/software_sound_system.h"
+#include "audio/voice.h"
+#include "audio/voice_slot.h"
+#include "platform/clock.h"
+
+namespace {
+
+constexpr uint64_t MicrosecondsPerSecond = 1000000;
+
+// Start and loop positions of a slot: whole frames in 20.12, never beyond end.
+uint32_t SlotBound(uint32_t frames, uint32_t end)
+{
+    uint64_t position = static_cast<uint64_t>(frames) << FramePositionShift;
+    return position < end ? static_cast<uint32_t>(position) : end;
+}
+
+}  // namespace
+
+void SoftwareSoundSystem::issueCommand(uint32_t type, Voice* voice, uint32_t argument, bool timed)
+{
+    SoundCommand command;
+    command.sequence = ++enqueuedSequence;
+    command.type = type;
+    command.voice = voice;
+    command.argument = argument;
+    command.delay = 0;
+
+    // From a rate callback, inside the render loop: this is the frame the command belongs to.
+    if (inRateCallbacks == 1) {
+        executeCommand(command);
+        return;
+    }
+    if (timed) {
+        uint32_t now = static_cast<uint32_t>(ClockMicroseconds());
+        uint32_t elapsed = now - lastStamp;
+        lastStamp = now;
+        command.delay = static_cast<uint32_t>(static_cast<uint64_t>(elapsed) * outputRate /
+                                              MicrosecondsPerSecond);
+    }
+    // A command that cannot be queued is dropped; its number is given back so that a rate
+    // callback registered later does not wait for it.
+    if (Append(commandQueue, command) < 0)
+        --enqueuedSequence;
+}
+
+void SoftwareSoundSystem::executeDueCommands()
+{
+    while (commandQueue.count > 0 && commandQueue[0].delay == 0) {
+        SoundCommand command = commandQueue[0];
+        RemoveAt(commandQueue, 0);
+        executeCommand(command);
+    }
+}
+
+VoiceSlot* SoftwareSoundSystem::findSlot(Voice* voice, uint32_t mode)
+{
+    if (slots == nullptr)
+        return nullptr;
+    // A voice that is not one of the pool's records (a stale pointer) has no slot.
+    int32_t index = voiceIndex(voice);
+    if (index < 0)
+        return nullptr;
+    VoiceSlot* slot = &slots[index];
+    if (mode == FindSlotBound && slot->voice != voice)
+        return nullptr;
+    if (mode == FindSlotFree && slot->voice != nullptr)
+        return nullptr;
+    if ((voice->flags & VoiceAllocated) == 0)
+        return nullptr;
+    return slot;
+}
+
+void SoftwareSoundSystem::executeCommand(const SoundCommand& command)
+{
+    Voice* voice = command.voice;
+    VoiceSlot* slot = nullptr;
+    if (command.type == SoundCommandStart) {
+        // A voice started again without a stop restarts in the slot it still holds.
+        slot = findSlot(voice, FindSlotFree);
+        if (slot == nullptr)
+            slot = findSlot(voice, FindSlotBound);
+    } else if (command.type <= SoundCommandPosition) {
+        slot = findSlot(voice, FindSlotBound);
+    }
+
+    switch (command.type) {
+    case SoundCommandStart:
+        if (slot != nullptr)
+            executeStart(slot, voice, command.argument);
+        break;
+    case SoundCommandStop:
+        if (slot != nullptr) {
+            if (!endPlaying(voice))
+                releaseVoice(voice);
+            slot->state &= ~SlotPaused;
+            slot->voice = nullptr;
+        }
+        break;
+    case SoundCommandPause:
+        if (slot != nullptr)
+            slot->state |= SlotPaused;
+        break;
+    case SoundCommandResume:
+        if (slot != nullptr)
+            slot->state &= ~SlotPaused;
+        break;
+    case SoundCommandHold:
+        if (slot != nullptr)
+            slot->state |= SlotHeld;
+        break;
+    case SoundCommandUnhold:
+        if (slot != nullptr)
+            slot->state &= ~SlotHeld;
+        break;
+    case SoundCommandVolume:
+        if (slot != nullptr) {
+            slot->volume = static_cast<uint8_t>(command.argument);
+            updateGains(slot);
+        }
+        break;
+    case SoundCommandFrequency:
+        if (slot != nullptr) {
+            slot->frequency = command.argument;
+            // argument x 4096 / outputRate rounded to the nearest, halves upward.
+            slot->step = outputRate == 0
+                             ? 0
+                             : static_cast<int32_t>(
+                                   (static_cast<uint64_t>(command.argument) * 2 * FramePositionOne /
+                                        outputRate +
+                                    1) /
+                                   2);
+        }
+        break;
+    case SoundCommandPan:
+        if (slot != nullptr) {
+            slot->pan = static_cast<int8_t>(static_cast<uint8_t>(command.argument));
+            updateGains(slot);
+        }
+        break;
+    case SoundCommandPosition:
+        if (slot != nullptr)
+            executePosition(slot, voice, command.argument);
+        break;
+    case SoundCommandMasterVolume:
+        renderMasterVolume = static_cast<uint8_t>(command.argument);
+        updateAllGains();
+        break;
+    case SoundCommandPanSeparation:
+        renderPanSeparation = static_cast<int8_t>(static_cast<uint8_t>(command.argument));
+        updateAllGains();
+        break;
+    case SoundCommandMasterPan:
+        renderMasterPan = static_cast<int8_t>(static_cast<uint8_t>(command.argument));
+        updateAllGains();
+        break;
+    default:
+        break;
+    }
+    executedSequence = command.sequence;
+}
+
+void SoftwareSoundSystem::executeStart(VoiceSlot* slot, Voice* voice, uint32_t startFrame)
+{
+    const Sample& sample = voice->sample->sample;
+    slot->voice = voice;
+    slot->frequency = 0;
+    slot->volume = 0;
+    slot->pan = 0;
+    slot->step = 0;
+    uint32_t frames = sample.frameCount();
+    if (frames > FramePositionMaxFrames)
+        frames = FramePositionMaxFrames;  // the largest frame count a 20.12 position holds
+    slot->end = FramesToPosition(frames);
+    slot->position = SlotBound(startFrame, slot->end);
+    slot->loopStart = SlotBound(sample.loopStart, slot->end);
+    slot->loopEnd = SlotBound(sample.loopEnd, slot->end);
+    slot->loopLength = slot->loopEnd - slot->loopStart;
+}
+
+void SoftwareSoundSystem::executePosition(VoiceSlot* slot, Voice* voice, uint32_t frame)
+{
+    bool inside = frame < PositionToFrame(slot->end);
+    if (voice->flags & VoicePlaying) {
+        if (inside) {
+            slot->position = FramesToPosition(frame);
+        } else {
+            slot->position = slot->end;
+            if (endPlaying(voice)) {
+                slot->voice = nullptr;
+                slot->state &= ~SlotPaused;
+            }
+        }
+    } else if (inside) {
+        // An ended voice plays again from the frame.
+        slot->position = FramesToPosition(frame);
+        voice->flags |= VoicePlaying;
+        ++playingVoices;
+    } else {
+        slot->position = slot->end;
+    }
+}

@@ -1,0 +1,156 @@
+// Rate callbacks: functions called every so many output frames, from inside the render loop.
+#include "audio/software_sound_system.h"
+
+namespace {
+
+// Output frames between firings: the rate's fraction is dropped before the division. The rates
+// accepted are at most the output rate, so the period is at least 1.
+uint32_t RatePeriod(uint32_t outputRate, float hz)
+{
+    uint32_t whole = static_cast<uint32_t>(hz);
+    return whole <= outputRate ? outputRate / whole : 1;
+}
+
+// Largest rate a callback may have before the output rate is known.
+constexpr float MaxRateBeforeOpen = 4294967040.0f;
+
+}  // namespace
+
+bool SoftwareSoundSystem::validRate(float hz) const
+{
+    // Below 1 Hz the period is a division by zero; above the output rate it would be 0 frames,
+    // with which the render loop makes no progress. NaN fails every comparison.
+    if (!(hz >= 1.0f))
+        return false;
+    if (outputRate == 0)
+        return hz <= MaxRateBeforeOpen;
+    return hz <= static_cast<float>(outputRate) && static_cast<uint32_t>(hz) <= outputRate;
+}
+
+RateCallback* SoftwareSoundSystem::findRateCallback(void* key)
+{
+    for (uint32_t i = 0; i < rateCallbacks.count; ++i) {
+        RateCallback& callback = rateCallbacks[i];
+        if (callback.key == key && callback.state != RateCallbackRemoved)
+            return &callback;
+    }
+    return nullptr;
+}
+
+bool SoftwareSoundSystem::addRateCallback(void* key, float hz, void* user, RateFunction function)
+{
+    lock.Lock(true);
+    bool ok = validRate(hz);
+    if (ok) {
+        RateCallback callback;
+        callback.key = key;
+        callback.rate = hz;
+        callback.period = RatePeriod(outputRate, hz);
+        callback.tickIndex = 0;
+        callback.paused = 0;
+        callback.user = user;
+        callback.function = function;
+        callback.state = RateCallbackWaiting;
+        callback.startSequence = enqueuedSequence;
+        callback.countdown = 0;
+        ok = Append(rateCallbacks, callback) >= 0;
+    }
+    lock.Unlock();
+    return ok;
+}
+
+bool SoftwareSoundSystem::setRateCallbackRate(void* key, float hz)
+{
+    lock.Lock(true);
+    RateCallback* callback = validRate(hz) ? findRateCallback(key) : nullptr;
+    if (callback != nullptr) {
+        // The countdown under way runs on; the new period applies from the next firing.
+        callback->rate = hz;
+        callback->period = RatePeriod(outputRate, hz);
+    }
+    lock.Unlock();
+    return callback != nullptr;
+}
+
+void SoftwareSoundSystem::pauseRateCallback(void* key)
+{
+    lock.Lock(true);
+    if (RateCallback* callback = findRateCallback(key))
+        callback->paused = 1;
+    lock.Unlock();
+}
+
+void SoftwareSoundSystem::resumeRateCallback(void* key)
+{
+    lock.Lock(true);
+    if (RateCallback* callback = findRateCallback(key))
+        callback->paused = 0;
+    lock.Unlock();
+}
+
+void SoftwareSoundSystem::removeRateCallback(void* key)
+{
+    lock.Lock(true);
+    for (uint32_t i = 0; i < rateCallbacks.count; ++i) {
+        RateCallback& callback = rateCallbacks[i];
+        if (callback.key != key || callback.state == RateCallbackRemoved)
+            continue;
+        if (inRateCallbacks == 1)
+            callback.state = RateCallbackRemoved;  // the firing loop takes it out
+        else
+            RemoveAt(rateCallbacks, i);
+        break;
+    }
+    lock.Unlock();
+}
+
+uint32_t SoftwareSoundSystem::fireRateCallbacks(uint32_t limit)
+{
+    inRateCallbacks = 1;
+    // Indices, not pointers: a function may add callbacks, which can move the array.
+    uint32_t i = 0;
+    while (i < rateCallbacks.count) {
+        RateCallback* callback = &rateCallbacks[i];
+        // A callback starts once every command issued before its registration has executed.
+        if (callback->state == RateCallbackWaiting && executedSequence >= callback->startSequence)
+            callback->state = RateCallbackRunning;
+        if (callback->state == RateCallbackRunning && callback->paused == 0) {
+            if (callback->countdown == 0) {
+                RateFunction function = callback->function;
+                bool keep = function(callback->key, callback->user, callback->tickIndex);
+                callback = &rateCallbacks[i];
+                if (callback->state == RateCallbackRemoved) {
+                    // Removed by its own function; taken out below.
+                } else if (keep) {
+                    callback->countdown = callback->period;
+                    ++callback->tickIndex;
+                } else {
+                    callback->state = RateCallbackRemoved;
+                }
+            }
+            if (callback->state == RateCallbackRunning && callback->countdown < limit)
+                limit = callback->countdown;
+        }
+        if (callback->state == RateCallbackRemoved) {
+            // The record behind moves into this place and is examined next.
+            RemoveAt(rateCallbacks, i);
+            continue;
+        }
+        ++i;
+    }
+    removeMarkedRateCallbacks();
+    inRateCallbacks = 0;
+    return limit;
+}
+
+void SoftwareSoundSystem::removeMarkedRateCallbacks()
+{
+    // Records ahead of the firing position that a later function removed.
+    uint32_t i = 0;
+    while (i < rateCallbacks.count) {
+        if (rateCallbacks[i].state == RateCallbackRemoved)
+            RemoveAt(rateCallbacks, i);
+        else
+            ++i;
+    }
+}
