@@ -1,0 +1,3 @@
+#include "audio/directsound/output_device.h"
+
+OutputDevice::~OutputDevice() = default;
