@@ -9,8 +9,9 @@ constexpr uint32_t MemKindObject = 0x10; // every allocation of an object
 constexpr uint32_t MemKindArray = 0x70;  // ORed by every array into the flags of its storage
 
 // The record in front of every user block. Behind the zero word follow 0 or more gap bytes and the
-// 16-bit backOffset, which stands immediately in front of the user block.
-struct BlockHeader {
+// 16-bit backOffset, which stands immediately in front of the user block. Packed: the raw block a
+// heap returns need not be aligned (read fields by value).
+struct __attribute__((packed)) BlockHeader {
     char tag[4];        // "VXmm"
     uint16_t offset;    // distance from the header start to the user block
     uint16_t flags;     // flags of the first allocation, bit 7 cleared
