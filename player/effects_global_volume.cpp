@@ -1,0 +1,44 @@
+// Global volume commands and the two global-slide helpers.
+#include "player/effect_handlers.h"
+#include "player/module_player.h"
+#include "player/parameter_memory.h"
+#include "player/parameter_nibbles.h"
+
+namespace {
+
+constexpr ParameterMemory GlobalSlideUpMemory = MemoryA(0x800000, &ChannelState::memoryGlobalUp);
+constexpr ParameterMemory GlobalSlideDownMemory = MemoryA(0x1000000, &ChannelState::memoryGlobalDown);
+
+}  // namespace
+
+// Command 14: the voices take the new global volume at the end of the tick.
+void SetGlobalVolume(ModulePlayer& player, uint16_t value)
+{
+    player.globalVolume = static_cast<uint8_t>(value);
+}
+
+// Command 103: slide the global volume up by x, or down by y when x is 0.
+void GlobalVolumeSlide(ModulePlayer& player, uint16_t value)
+{
+    if (HighNibble(value) != 0) {
+        GlobalSlideUp(player, HighNibble(value));
+    } else {
+        GlobalSlideDown(player, LowNibble(value));
+    }
+}
+
+// The global volume rises by amount * 4 on every further tick of the row.
+void GlobalSlideUp(ModulePlayer& player, uint8_t amount)
+{
+    ChannelState& channel = *player.currentChannel;
+    channel.globalUpAmount = static_cast<uint8_t>(RecallParameter(player, GlobalSlideUpMemory, amount));
+    channel.globalUpActive = 1;
+}
+
+// The global volume falls by amount * 4 on every further tick of the row.
+void GlobalSlideDown(ModulePlayer& player, uint8_t amount)
+{
+    ChannelState& channel = *player.currentChannel;
+    channel.globalDownAmount = static_cast<uint8_t>(RecallParameter(player, GlobalSlideDownMemory, amount));
+    channel.globalDownActive = 1;
+}

@@ -1,0 +1,77 @@
+// Panning commands: set, table positions and slides. All of them act also on an instrument
+// without panning envelope.
+#include <algorithm>
+
+#include "player/effect_handlers.h"
+#include "player/module_format.h"
+#include "player/module_player.h"
+#include "player/panning_tables.h"
+#include "player/parameter_nibbles.h"
+
+namespace {
+
+constexpr int32_t FullLeft = -127;
+constexpr int32_t FullRight = 127;
+
+void SetPanningAlways(ModulePlayer& player, int32_t pan)
+{
+    player.SetChannelPanning(static_cast<int8_t>(std::max(pan, FullLeft)), 1);
+}
+
+// Parameters above 15 are held to the tables' last entry.
+uint32_t PanningTableIndex(uint16_t value) { return std::min<uint32_t>(value, PanningTableSize - 1); }
+
+}  // namespace
+
+// Command 28: 0x40 is the centre and 0x00 and 0x7F the sides, mirrored above 0x7F; with
+// CentredPanningCommand the panning is value - 128 (0x80 the centre).
+void SetPanning(ModulePlayer& player, uint16_t value)
+{
+    int32_t pan;
+    if (player.songFlags & CentredPanningCommand) {
+        pan = static_cast<int32_t>(value) - 128;
+    } else {
+        const int32_t p = value >= 0x80 ? 255 - static_cast<int32_t>(value) : static_cast<int32_t>(value);
+        pan = 2 * p - 128;
+        if (pan == 126) pan = FullRight;
+    }
+    SetPanningAlways(player, pan);
+}
+
+// Command 29.
+void PanningPosition(ModulePlayer& player, uint16_t value)
+{
+    SetPanningAlways(player, PanningPositionTable[PanningTableIndex(value)]);
+}
+
+// Command 30.
+void PanningSignedPosition(ModulePlayer& player, uint16_t value)
+{
+    SetPanningAlways(player, PanningSignedTable[PanningTableIndex(value)]);
+}
+
+// Command 39: the panning moves left by `value` on every further tick of the row.
+void PanningSlideLeft(ModulePlayer& player, uint16_t value)
+{
+    ChannelState& channel = *player.currentChannel;
+    channel.panLeftAmount = static_cast<uint8_t>(value);
+    channel.panLeftActive = 1;
+}
+
+// Command 40: the panning moves right by `value` on every further tick of the row.
+void PanningSlideRight(ModulePlayer& player, uint16_t value)
+{
+    ChannelState& channel = *player.currentChannel;
+    channel.panRightAmount = static_cast<uint8_t>(value);
+    channel.panRightActive = 1;
+}
+
+// Command 105: slide right by x (command 40), or left by y (command 39) when x is 0.
+void PanningSlide(ModulePlayer& player, uint16_t value)
+{
+    if (HighNibble(value) != 0) {
+        RunEffectCommand(player, EffectCommand::PanningSlideRight, HighNibble(value));
+    } else {
+        RunEffectCommand(player, EffectCommand::PanningSlideLeft, LowNibble(value));
+    }
+}
