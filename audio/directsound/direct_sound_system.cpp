@@ -1,0 +1,106 @@
+#include "audio/directsound/direct_sound_system.h"
+
+#include "audio/directsound/thread_end_wait.h"
+#include "platform/clock.h"
+#include "platform/process_info.h"
+
+namespace {
+// Pans of the two ring buffers, in hundredths of a decibel of attenuation of the other side.
+constexpr int32_t PanHardLeft = -10000;
+constexpr int32_t PanHardRight = 10000;
+constexpr int32_t VolumeFull = 0;
+} // namespace
+
+DirectSoundSystem::DirectSoundSystem() { setUp(CreatePlatformOutputDevice()); }
+
+DirectSoundSystem::DirectSoundSystem(OutputDevice* outputDevice) { setUp(outputDevice); }
+
+// Creates the device, its primary output and the event, then starts the output thread, which
+// waits on the event at once. Without a device nothing is started and open fails.
+void DirectSoundSystem::setUp(OutputDevice* outputDevice) {
+    bufferLock.Init();
+    if (outputDevice == nullptr) return;
+    if (!outputDevice->create(GetProcessInfo().consoleWindow)) {
+        outputDevice->destroy(DestroyAndFree);
+        return;
+    }
+    device = outputDevice;
+    eventReady = device->createEvent();
+    if (!eventReady) return;
+    quit = 0;
+    Thread::Start();
+}
+
+DirectSoundSystem::~DirectSoundSystem() {
+    quit = 1;
+    if (eventReady) device->signalEvent();
+    if (Thread::running) {
+        uint32_t start = ClockMilliseconds();
+        for (;;) {
+            uint32_t elapsed = ClockMilliseconds() - start;
+            if (elapsed >= OutputThreadQuitWaitMs) {
+                Thread::Terminate();
+                break;
+            }
+            ThreadEndWait waited = WaitForThreadEnd(*this, OutputThreadQuitWaitMs - elapsed);
+            if (waited == ThreadEndWait::Ended) break;
+            if (waited == ThreadEndWait::TimedOut || waited == ThreadEndWait::Failed) {
+                Thread::Terminate();
+                break;
+            }
+        }
+    } else {
+        Thread::Terminate();
+    }
+    StopBuffers();
+    if (device != nullptr) {
+        // Releases the primary output, the device and the event.
+        device->destroy(DestroyAndFree);
+        device = nullptr;
+    }
+    bufferLock.Destroy();
+}
+
+bool DirectSoundSystem::open(uint16_t bits, uint32_t rate, uint16_t channels, uint32_t format) {
+    if (!SoftwareSoundSystem::open(bits, rate, channels, format)) return false;
+    if (device == nullptr) return false;
+    bufferLock.Lock(true);
+    StopBuffers();
+    bool ok = device->startPrimary(OutputFormat{bits, rate, channels}) && createBuffers(bits, rate);
+    bufferLock.Unlock();
+    return ok;
+}
+
+bool DirectSoundSystem::createBuffers(uint16_t bits, uint32_t rate) {
+    uint32_t frameBytes = bits / 8u;
+    if (frameBytes == 0) return false;
+    OutputFormat mono{bits, rate, 1};
+    bufferBytes = OutputBufferBytes(frameBytes * rate, frameBytes);
+    for (uint32_t i = 0; i < OutputBufferCount; ++i) {
+        if (!device->createBuffer(i, mono, bufferBytes)) return false;
+        SilenceBuffer(i);
+        device->setVolume(i, VolumeFull);
+        device->setFrequency(i, rate);
+        if (i == OutputLeft) {
+            device->setPan(i, PanHardLeft);
+            if (!device->setNotifications(bufferBytes / 2, bufferBytes - frameBytes)) return false;
+        } else {
+            device->setPan(i, PanHardRight);
+        }
+    }
+    frameMask = 0u - frameBytes;
+    writePos[OutputLeft] = 0;
+    writePos[OutputRight] = 0;
+    // Started one after the other, then both put back to the start so that they play in step.
+    device->play(OutputLeft);
+    device->play(OutputRight);
+    device->setPlayPosition(OutputLeft, 0);
+    device->setPlayPosition(OutputRight, 0);
+    return true;
+}
+
+void DirectSoundSystem::StopBuffers() {
+    if (device == nullptr) return;
+    for (uint32_t i = 0; i < OutputBufferCount; ++i) device->releaseBuffer(i);
+    device->stopPrimary();
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The sound system with an output stage: two mono ring buffers of a tenth of a second, the left
+// channel in one and the right in the other, refilled by an output thread of its own. The thread
+// sleeps on the device's event, which fires when the left buffer's play position passes its
+// middle or its end, and renders exactly the range played since the last pass into both buffers.
+// All timing of the program (commands, rate callbacks) comes from these render calls.
+#include <atomic>
+#include <cstdint>
+
+#include "audio/converting_sound_system.h"
+#include "audio/directsound/output_device.h"
+#include "platform/recursive_lock.h"
+#include "platform/thread.h"
+
+// How long destruction waits for the output thread to end before it terminates it.
+constexpr uint32_t OutputThreadQuitWaitMs = 1000;
+
+class DirectSoundSystem : public ConvertingSoundSystem, public Thread {
+public:
+    // On the platform's device (DirectSound, ALSA).
+    DirectSoundSystem();
+    // On the given device, which the object owns from now on; null stands for no device.
+    explicit DirectSoundSystem(OutputDevice* outputDevice);
+    // Stops the thread (waiting up to OutputThreadQuitWaitMs), then releases the buffers and the
+    // device.
+    ~DirectSoundSystem() override;
+
+    // Sets up the whole output chain; false when any part of it fails.
+    bool open(uint16_t bits, uint32_t rate, uint16_t channels, uint32_t format) override;
+    // The output loop: one Refill per wake-up until quit is set; returns 0.
+    uint32_t Run(uint32_t parameter) override;
+
+    // Stops and releases both ring buffers and stops the primary output.
+    void StopBuffers();
+    // Fills the whole ring buffer index with silence.
+    void SilenceBuffer(uint32_t index);
+    // Writes the silence value of a sample format into byteCount bytes of region: bits 16 and 8
+    // are signed 16-bit and unsigned 8-bit samples, 0 the sound system's own output format.
+    static void fillSilence(uint16_t bits, uint32_t byteCount, SoundSystem* system, uint8_t* region);
+    // One output pass: renders the range both buffers have played since the last pass.
+    void Refill();
+
+    void destroy(uint32_t flags) { DestroyObject(static_cast<SoundSystem*>(this), flags); }
+
+    OutputDevice* device = nullptr;   // owned; null when there is no usable device
+    bool eventReady = false;          // the device's notification event exists
+    uint32_t bufferBytes = 0;         // size of each ring buffer in bytes
+    uint32_t frameMask = 0;           // the negated frame size: rounds a byte offset down to a frame
+    uint32_t writePos[OutputBufferCount] = {0, 0};  // next byte offset to fill, per buffer
+    std::atomic<uint8_t> quit{0};     // 1 asks the output thread to end
+    // Keeps the output thread out of Refill while open replaces the buffers.
+    RecursiveLock bufferLock;
+
+private:
+    void setUp(OutputDevice* outputDevice);
+    bool createBuffers(uint16_t bits, uint32_t rate);
+};
+
+// The ring buffer size for a mono byte rate: a tenth of a second, rounded down, raised to whole
+// frames and to at least 4 bytes.
+constexpr uint32_t OutputBufferBytes(uint32_t byteRate, uint32_t frameBytes) {
+    uint32_t bytes = byteRate / 10;
+    if (frameBytes > 1) bytes = (bytes + frameBytes - 1) / frameBytes * frameBytes;
+    return bytes < 4 ? 4 : bytes;
+}
