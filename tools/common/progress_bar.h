@@ -10,7 +10,8 @@ class ProgressBar {
 public:
     ProgressBar(std::FILE* stream, bool enabled,
                 std::chrono::milliseconds delay = std::chrono::milliseconds(1000));
-    void update(uint64_t done, uint64_t total);
+    // A total of 0 means unknown: the bar then shows only how much is done, in seconds of audio.
+    void update(uint64_t done, uint64_t total, uint32_t unitsPerSecond);
     void finish();
     bool shown() const { return shown_; }
 
@@ -18,7 +19,7 @@ private:
     std::FILE* stream_;
     bool enabled_;
     bool shown_ = false;
-    int lastPercent_ = -1;
+    int64_t lastShown_ = -1;
     std::chrono::steady_clock::time_point start_;
     std::chrono::milliseconds delay_;
 };

@@ -1,0 +1,172 @@
+#include "tools/common/offline_render.h"
+
+#include <cstring>
+
+#include "audio/converting_sound_system.h"
+#include "audio/float_mixer.h"
+#include "memory/object.h"
+#include "player/load_error.h"
+#include "player/module_format.h"
+#include "player/module_player.h"
+
+namespace {
+
+// The module header's channel count, when the image is long enough to have one.
+uint32_t HeaderChannelCount(const std::vector<uint8_t>& image) {
+    if (image.size() < ModuleHeaderSize) return 0;
+    ModuleHeader header;
+    std::memcpy(&header, image.data(), sizeof(header));
+    return header.channelCount;
+}
+
+}  // namespace
+
+OfflineRenderer::OfflineRenderer() = default;
+
+OfflineRenderer::~OfflineRenderer() {
+    if (player_ != nullptr) player_->destroy(DestroyAndFree);
+    if (sound_ != nullptr) sound_->destroy(DestroyAndFree);
+}
+
+bool OfflineRenderer::start(const std::vector<uint8_t>& image, const OfflineRenderSettings& settings,
+                            std::string& error) {
+    chunkFrames_ = settings.chunkFrames == 0 ? 1 : settings.chunkFrames;
+    uint32_t voices = settings.voices;
+    if (voices == 0) {
+        uint32_t channels = HeaderChannelCount(image);
+        voices = channels > OfflineDefaultVoices && channels <= 65535 ? channels : OfflineDefaultVoices;
+    }
+
+    sound_ = NewObject<ConvertingSoundSystem>();
+    if (sound_ == nullptr) {
+        error = "out of memory";
+        return false;
+    }
+    if (!sound_->open(OfflineBits, OfflineRate, OfflineChannels, 0) ||
+        !sound_->setVoiceCount(static_cast<uint16_t>(voices))) {
+        error = "cannot set up the sound system with " + std::to_string(voices) + " voices";
+        return false;
+    }
+    FloatMixer* mixer = NewObject<FloatMixer>();
+    if (mixer == nullptr || !sound_->setMixer(mixer)) {
+        DestroyObject(mixer, DestroyAndFree);
+        error = "cannot attach the mixer";
+        return false;
+    }
+    sound_->getMixer()->setInterpolation(settings.interpolation);
+    sound_->getMixer()->setAmplification(1);
+
+    player_ = NewObject<ModulePlayer>();
+    if (player_ == nullptr) {
+        error = "out of memory";
+        return false;
+    }
+    // The player plays on the current sound system, which must be ours.
+    if (player_->soundSystem != sound_) {
+        error = "another sound system is current";
+        return false;
+    }
+    image_.assign((image.size() + 3) / 4, 0);
+    if (!image.empty()) std::memcpy(image_.data(), image.data(), image.size());
+    if (!player_->load(reinterpret_cast<uint8_t*>(image_.data()), static_cast<uint32_t>(image.size()))) {
+        error = LoadFailureText(*player_);
+        return false;
+    }
+    player_->play();
+    return true;
+}
+
+void OfflineRenderer::renderRequest(uint32_t frames) {
+    size_t at = left_.size();
+    left_.resize(at + frames);
+    right_.resize(at + frames);
+    uint8_t* outputs[2] = {reinterpret_cast<uint8_t*>(left_.data() + at),
+                           reinterpret_cast<uint8_t*>(right_.data() + at)};
+    sound_->lock.Lock(true);
+    sound_->render(outputs, frames);
+    sound_->lock.Unlock();
+}
+
+void OfflineRenderer::render(uint64_t frames) {
+    while (frames > 0) {
+        uint32_t n = frames < chunkFrames_ ? static_cast<uint32_t>(frames) : chunkFrames_;
+        renderRequest(n);
+        frames -= n;
+    }
+}
+
+bool OfflineRenderer::wrapAhead() const {
+    const ModulePlayer& p = *player_;
+    if (p.rowTickCount == 0) return false;  // the song's first row is still to come
+    if (p.restartPending == 1) return true;
+    if (p.rowRepeat == 1) return false;     // the current row plays again
+    return p.orderPos == 0 && p.nextRow == 0;
+}
+
+uint64_t OfflineRenderer::framesUntilTick() const {
+    const auto& callbacks = sound_->rateCallbacks;
+    for (uint32_t i = 0; i < callbacks.count; ++i) {
+        const RateCallback& callback = callbacks[i];
+        if (callback.key != &player_->tickTimer) continue;
+        if (callback.paused != 0 || callback.state > RateCallbackRunning) return NoTick;
+        return callback.countdown;
+    }
+    return NoTick;
+}
+
+bool OfflineRenderer::renderPass(uint64_t limit, const std::function<void(uint64_t)>& progress) {
+    uint64_t start = frames();
+    uint64_t lastReport = start;
+    while (frames() - start < limit) {
+        if (progress && frames() - lastReport >= OfflineRate) {
+            progress(frames() - start);
+            lastReport = frames();
+        }
+        // Requests end where the player's tick is due, so that each tick can be examined before
+        // it fires: a row tick that plays order 0, row 0 anew begins the next pass, and its
+        // frame is not rendered.
+        uint64_t untilTick = framesUntilTick();
+        if (untilTick == 0) {
+            bool rowTick = player_->tick + 1u >= player_->speed;
+            if (rowTick && wrapAhead()) return true;
+            renderRequest(1);
+            continue;
+        }
+        uint64_t n = limit - (frames() - start);
+        if (n > untilTick) n = untilTick;
+        if (n > chunkFrames_) n = chunkFrames_;
+        renderRequest(static_cast<uint32_t>(n));
+    }
+    return false;
+}
+
+bool RenderModule(const std::vector<uint8_t>& image, const OfflineRenderSettings& settings,
+                  RenderLength length, RenderedAudio& audio, std::string& error,
+                  const std::function<void(uint64_t)>& progress) {
+    OfflineRenderer renderer;
+    if (!renderer.start(image, settings, error)) return false;
+    audio.wrapped = false;
+    if (length.onePass) {
+        audio.wrapped = renderer.renderPass(length.frames, progress);
+    } else {
+        while (renderer.frames() < length.frames) {
+            uint64_t n = length.frames - renderer.frames();
+            renderer.render(n < OfflineRate ? n : OfflineRate);
+            if (progress) progress(renderer.frames());
+        }
+    }
+    audio.left = renderer.left();
+    audio.right = renderer.right();
+    return true;
+}
+
+std::string LoadFailureText(const ModulePlayer& player) {
+    const LoadError& failure = player.loadFailure;
+    std::string text = "module rejected: ";
+    const char* what = LoadCheckText(failure.check);
+    text += what != nullptr ? what : "unknown reason";
+    if (const char* record = LoadCheckRecordName(failure.check))
+        text += std::string(" (") + record + " " + std::to_string(failure.record) + ")";
+    text += " at offset " + std::to_string(failure.offset);
+    return text;
+}
