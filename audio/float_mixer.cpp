@@ -1,0 +1,42 @@
+#include "audio/float_mixer.h"
+
+#include "audio/conversion_routines.h"
+#include "audio/frame_position.h"
+#include "audio/mixing_routines.h"
+#include "audio/output_gain.h"
+#include "audio/sample.h"
+#include "audio/voice_slot.h"
+
+uint32_t* FloatMixer::mixVoice(uint32_t* newPosition, float* buffer, VoiceSlot* slot,
+                               Sample* sample, uint32_t frames, uint16_t outputChannels)
+{
+    uint32_t index = MixingRoutineIndex(*sample, outputChannels, interpolation);
+    if (index >= MixingRoutineCount || sample->data == nullptr || slot->end == 0) {
+        *newPosition = AdvancePosition(slot->position, slot->step, frames);
+        return newPosition;
+    }
+    *newPosition = MixingRoutines[index](slot->position, buffer, slot, sample, frames);
+    return newPosition;
+}
+
+void FloatMixer::convertInterleaved(uint8_t* output, uint32_t samples, uint16_t voices,
+                                    uint16_t bits, uint32_t unsignedOutput)
+{
+    uint32_t index = ConversionRoutineIndex(bits, unsignedOutput);
+    if (index >= ConversionRoutineCount || InterleavedConversions[index] == nullptr || !hasBuffer())
+        return;
+    InterleavedConversions[index](reinterpret_cast<const float*>(buffer.data), output, samples,
+                                  OutputGain(amplification, bits, voices));
+}
+
+void FloatMixer::convertSplit(uint8_t** outputs, uint32_t count, uint32_t samples,
+                              uint16_t voices, uint16_t bits, uint32_t unsignedOutput)
+{
+    if (count == 0 || count > ConversionMaxOutputs)
+        return;
+    uint32_t index = ConversionRoutineIndex(bits, unsignedOutput);
+    if (index >= ConversionRoutineCount || SplitConversions[index] == nullptr || !hasBuffer())
+        return;
+    SplitConversions[index](reinterpret_cast<const float*>(buffer.data), outputs, count, samples,
+                            OutputGain(amplification, bits, voices));
+}

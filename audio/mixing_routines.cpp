@@ -1,0 +1,57 @@
+#include "audio/mixing_routines.h"
+
+#include <array>
+#include <utility>
+
+#include "audio/mix_frames.h"
+#include "audio/mono8_stereo_linear.h"
+
+namespace {
+
+template <uint32_t Index>
+constexpr MixingRoutine RoutineAt()
+{
+    constexpr uint32_t k = Index / InterpolationModeCount;
+    constexpr uint32_t interpolation = Index % InterpolationModeCount;
+    return &MixFrames<(k & Mixing16Bit) != 0 ? 16 : 8, (k & MixingUnsigned) != 0,
+                      (k & MixingStereoSample) != 0 ? 2 : 1, (k & MixingStereoOutput) != 0 ? 2 : 1,
+                      interpolation>;
+}
+
+template <std::size_t... Index>
+constexpr std::array<MixingRoutine, sizeof...(Index)> MakeRoutines(std::index_sequence<Index...>)
+{
+    return {{RoutineAt<Index>()...}};
+}
+
+constexpr std::array<MixingRoutine, MixingRoutineCount> GeneratedRoutines =
+    MakeRoutines(std::make_index_sequence<MixingRoutineCount>());
+
+// Signed 8-bit mono samples to stereo output with linear interpolation, the routine the program
+// plays through, has a vectorised version that gives the same bits.
+constexpr uint32_t Mono8StereoLinearIndex = 3 * MixingStereoOutput + InterpolationLinear;
+
+constexpr std::array<MixingRoutine, MixingRoutineCount> WithFastRoutines()
+{
+    std::array<MixingRoutine, MixingRoutineCount> routines = GeneratedRoutines;
+    routines[Mono8StereoLinearIndex] = &MixMono8StereoLinear;
+    return routines;
+}
+
+}  // namespace
+
+static_assert(Mono8StereoLinearIndex == 13, "signed 8-bit mono to stereo, linear");
+
+const std::array<MixingRoutine, MixingRoutineCount> MixingRoutines = WithFastRoutines();
+
+uint32_t MixingRoutineIndex(const Sample& sample, uint16_t outputChannels, uint32_t interpolation)
+{
+    if ((sample.bits != 8 && sample.bits != 16) || (sample.channels != 1 && sample.channels != 2) ||
+        (outputChannels != 1 && outputChannels != 2))
+        return MixingRoutineCount;
+    uint32_t k = ((sample.flags & SampleSigned) == 0 ? MixingUnsigned : 0) +
+                 2u * (sample.bits / 8u) + 4u * outputChannels + 8u * sample.channels - 14u;
+    if (interpolation >= InterpolationModeCount)
+        interpolation = InterpolationCubic;
+    return InterpolationModeCount * k + interpolation;
+}

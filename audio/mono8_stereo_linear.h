@@ -1,0 +1,18 @@
+#pragma once
+
+// Signed 8-bit mono samples to stereo output with linear interpolation: the mixing routine the
+// program plays every note through.
+
+#include <cstdint>
+
+struct Sample;
+struct VoiceSlot;
+
+// The plain per-frame routine, generated from the common template; the reference the fast
+// version must equal bit for bit.
+uint32_t MixMono8StereoLinearScalar(uint32_t position, float* buffer, const VoiceSlot* slot,
+                                    const Sample* sample, uint32_t frames);
+
+// The same arithmetic, four frames at a time where the processor allows.
+uint32_t MixMono8StereoLinear(uint32_t position, float* buffer, const VoiceSlot* slot,
+                              const Sample* sample, uint32_t frames);
