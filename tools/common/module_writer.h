@@ -78,8 +78,8 @@ Instrument InstrumentForSample(uint16_t sampleIndex);
 // cells is bridged by runs whose cell is empty; empty cells after the last stored cell need no run.
 std::vector<uint8_t> PackPatternCells(const std::vector<PatternCell>& cells);
 
-// Delta coding of sample values in their own width (8 or 16 bits, little-endian), one value per
-// frame; the inverse of Sample::decodeDelta.
+// Delta coding of sample values in their own width (8 or 16 bits, little-endian), one running
+// difference per channel over whole frames; the inverse of Sample::decodeDelta.
 std::vector<uint8_t> DeltaEncode(const std::vector<uint8_t>& data, uint16_t bits, uint16_t channels);
 
 // Builds the image. Throws std::invalid_argument when the description is inconsistent: a

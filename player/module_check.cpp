@@ -1,0 +1,248 @@
+#include "player/module_check.h"
+
+#include <cstring>
+
+namespace {
+
+// Offsets are kept in 64 bits while they are checked, so that no sum of an offset and a length
+// read from the image can wrap around.
+class ImageChecker {
+public:
+    ImageChecker(const uint8_t* image, size_t size, LoadError* error)
+        : image_(image), size_(size > UINT32_MAX ? UINT32_MAX : size), error_(error)
+    {
+        // Offsets are 32-bit: bytes past 4 GiB are never part of a module.
+    }
+
+    bool fail(LoadCheck check, uint32_t record, uint64_t offset)
+    {
+        if (error_ != nullptr) {
+            error_->check = check;
+            error_->record = record;
+            error_->offset = offset;
+        }
+        return false;
+    }
+
+    bool inside(uint64_t offset, uint64_t length) const
+    {
+        return offset <= size_ && length <= size_ - offset;
+    }
+
+    uint32_t u32(uint64_t offset) const
+    {
+        uint32_t value;
+        std::memcpy(&value, image_ + offset, sizeof value);
+        return value;
+    }
+
+    bool check(ModuleLayout& layout);
+
+private:
+    bool checkHeader(ModuleLayout& layout);
+    bool checkPatternData(ModuleLayout& layout);
+    bool checkPackedRuns(const ModuleLayout& layout);
+    bool checkSections(ModuleLayout& layout);
+    bool checkPatternRows(const ModuleLayout& layout);
+    bool checkOrderList(const ModuleLayout& layout);
+    bool checkSampleMaps(const ModuleLayout& layout);
+    bool checkSampleBlocks(ModuleLayout& layout);
+
+    const uint8_t* image_;
+    size_t size_;
+    LoadError* error_;
+};
+
+bool ImageChecker::checkHeader(ModuleLayout& layout)
+{
+    if (reinterpret_cast<uintptr_t>(image_) % ModuleAlignment != 0)
+        return fail(LoadCheck::ImageMisaligned, 0, 0);
+    if (!inside(0, ModuleHeaderSize))
+        return fail(LoadCheck::HeaderTruncated, 0, size_);
+    ModuleHeader& header = layout.header;
+    std::memcpy(&header, image_, sizeof header);
+    if (header.magic != ModuleMagic)
+        return fail(LoadCheck::BadMagic, 0, offsetof(ModuleHeader, magic));
+    if (header.formatVersion != ModuleFormatVersion)
+        return fail(LoadCheck::BadVersion, 0, offsetof(ModuleHeader, formatVersion));
+    if (header.formatRevision != ModuleFormatRevision)
+        return fail(LoadCheck::BadRevision, 0, offsetof(ModuleHeader, formatRevision));
+    if (header.channelCount < 1 || header.channelCount > MaxChannelCount)
+        return fail(LoadCheck::ChannelCountRange, 0, offsetof(ModuleHeader, channelCount));
+    if (header.patternCount < 1 || header.patternCount > MaxPatternCount)
+        return fail(LoadCheck::PatternCountRange, 0, offsetof(ModuleHeader, patternCount));
+    if (header.orderCount < 1 || header.orderCount > MaxOrderCount)
+        return fail(LoadCheck::OrderCountRange, 0, offsetof(ModuleHeader, orderCount));
+    if (header.sampleCount > MaxSampleCount)
+        return fail(LoadCheck::SampleCountRange, 0, offsetof(ModuleHeader, sampleCount));
+    if (header.initialTempo < MinInitialTempo)
+        return fail(LoadCheck::InitialTempoTooLow, 0, offsetof(ModuleHeader, initialTempo));
+    return true;
+}
+
+bool ImageChecker::checkPatternData(ModuleLayout& layout)
+{
+    const bool packed = (layout.header.storageFlags & StoragePackedPatterns) != 0;
+    const uint64_t fieldsEnd = packed ? PackedRunsOffset : RawPatternDataOffset;
+    if (!inside(PatternDataSizeOffset, fieldsEnd - PatternDataSizeOffset))
+        return fail(LoadCheck::PatternSizeTruncated, 0, PatternDataSizeOffset);
+    layout.patternDataSize = u32(PatternDataSizeOffset);
+    const uint64_t rowBytes = uint64_t{layout.header.channelCount} * sizeof(PatternCell);
+    if (layout.patternDataSize % rowBytes != 0)
+        return fail(LoadCheck::PatternSizeNotWholeRows, 0, PatternDataSizeOffset);
+
+    uint64_t dataBytes;
+    if (packed) {
+        layout.packedSize = u32(PackedSizeOffset);
+        layout.runCount = PackedRunCount(layout.packedSize);
+        layout.patternDataOffset = PackedRunsOffset;
+        dataBytes = uint64_t{layout.runCount} * PackedRunSize;
+    } else {
+        layout.packedSize = 0;
+        layout.runCount = 0;
+        layout.patternDataOffset = RawPatternDataOffset;
+        dataBytes = layout.patternDataSize;
+    }
+    if (!inside(layout.patternDataOffset, dataBytes))
+        return fail(LoadCheck::PatternDataTruncated, 0, layout.patternDataOffset);
+    return packed ? checkPackedRuns(layout) : true;
+}
+
+// Replays the unpacking without writing: every run must store its cell inside the buffer.
+bool ImageChecker::checkPackedRuns(const ModuleLayout& layout)
+{
+    const uint64_t cellCount = layout.patternDataSize / sizeof(PatternCell);
+    uint64_t cell = 0;
+    for (uint32_t run = 0; run < layout.runCount; ++run) {
+        const uint64_t offset = layout.patternDataOffset + uint64_t{run} * PackedRunSize;
+        cell += image_[offset];
+        if (cell >= cellCount)
+            return fail(LoadCheck::PackedRunOverflow, run, offset);
+        ++cell;
+    }
+    return true;
+}
+
+bool ImageChecker::checkSections(ModuleLayout& layout)
+{
+    const ModuleHeader& header = layout.header;
+    const uint64_t needed[ModuleSectionCount] = {
+        uint64_t{header.instrumentCount} * InstrumentSize,
+        uint64_t{header.sampleCount} * SampleInfoRecordSize,
+        uint64_t{header.patternCount} * sizeof(uint32_t),
+        uint64_t{header.orderCount} * sizeof(uint32_t),
+        uint64_t{header.channelCount},
+    };
+    const bool packed = (header.storageFlags & StoragePackedPatterns) != 0;
+    uint64_t position = uint64_t{layout.patternDataOffset} +
+                        (packed ? uint64_t{layout.runCount} * PackedRunSize : layout.patternDataSize);
+    for (uint32_t i = 0; i < ModuleSectionCount; ++i) {
+        position = AlignModuleOffset(position);
+        if (!inside(position, sizeof(uint32_t)))
+            return fail(LoadCheck::SectionTruncated, i, position);
+        const uint32_t length = u32(position);
+        if (!inside(position + sizeof(uint32_t), length))
+            return fail(LoadCheck::SectionTruncated, i, position);
+        if (length < needed[i])
+            return fail(LoadCheck::SectionTooShort, i, position);
+        position += sizeof(uint32_t);
+        layout.sections[i].offset = static_cast<uint32_t>(position);
+        layout.sections[i].length = length;
+        position += length;
+    }
+    layout.firstSampleBlock = static_cast<uint32_t>(AlignModuleOffset(position));
+    layout.end = static_cast<uint32_t>(position);
+    return true;
+}
+
+bool ImageChecker::checkPatternRows(const ModuleLayout& layout)
+{
+    const ModuleSection& rows = layout.sections[SectionPatternRows];
+    uint64_t totalRows = 0;
+    for (uint32_t i = 0; i < layout.header.patternCount; ++i) {
+        const uint64_t offset = rows.offset + uint64_t{i} * sizeof(uint32_t);
+        const uint32_t count = u32(offset);
+        if (count < 1 || count > MaxPatternRows)
+            return fail(LoadCheck::PatternRowsRange, i, offset);
+        totalRows += count;
+    }
+    if (totalRows * layout.header.channelCount * sizeof(PatternCell) != layout.patternDataSize)
+        return fail(LoadCheck::PatternSizeMismatch, 0, PatternDataSizeOffset);
+    return true;
+}
+
+bool ImageChecker::checkOrderList(const ModuleLayout& layout)
+{
+    const ModuleSection& orders = layout.sections[SectionOrderList];
+    const uint32_t patternCount = layout.header.patternCount;
+    for (uint32_t i = 0; i < layout.header.orderCount; ++i) {
+        const uint64_t offset = orders.offset + uint64_t{i} * sizeof(uint32_t);
+        const uint32_t entry = u32(offset);
+        const bool isPattern = entry < patternCount && entry < OrderSkip;
+        if (i == 0 && !isPattern)
+            return fail(LoadCheck::FirstOrderNotPattern, 0, offset);
+        if (!isPattern && entry != OrderSkip && entry != OrderEnd)
+            return fail(LoadCheck::OrderEntryInvalid, i, offset);
+    }
+    return true;
+}
+
+bool ImageChecker::checkSampleMaps(const ModuleLayout& layout)
+{
+    const ModuleSection& instruments = layout.sections[SectionInstruments];
+    for (uint32_t i = 0; i < layout.header.instrumentCount; ++i) {
+        const uint64_t base = instruments.offset + uint64_t{i} * InstrumentSize;
+        for (uint32_t n = 0; n < InstrumentMapNotes; ++n) {
+            const uint64_t offset = base + offsetof(Instrument, sampleMap) + n * sizeof(uint16_t);
+            uint16_t entry;
+            std::memcpy(&entry, image_ + offset, sizeof entry);
+            if (entry >= layout.header.sampleCount)
+                return fail(LoadCheck::SampleMapEntryRange, i, offset);
+        }
+    }
+    return true;
+}
+
+bool ImageChecker::checkSampleBlocks(ModuleLayout& layout)
+{
+    uint64_t position = layout.firstSampleBlock;
+    for (uint32_t j = 0; j < layout.header.sampleCount; ++j) {
+        position = AlignModuleOffset(position);
+        if (!inside(position, SampleHeaderSize))
+            return fail(LoadCheck::SampleHeaderTruncated, j, position);
+        const SampleHeader header = ReadSampleHeader(image_, static_cast<uint32_t>(position));
+        if (!inside(position + SampleHeaderSize, header.dataLength))
+            return fail(LoadCheck::SampleDataTruncated, j, position + offsetof(SampleHeader, dataLength));
+        position += SampleHeaderSize + uint64_t{header.dataLength};
+    }
+    layout.end = static_cast<uint32_t>(position);
+    return true;
+}
+
+bool ImageChecker::check(ModuleLayout& layout)
+{
+    std::memset(&layout, 0, sizeof layout);
+    return checkHeader(layout) && checkPatternData(layout) && checkSections(layout) &&
+           checkPatternRows(layout) && checkOrderList(layout) && checkSampleMaps(layout) &&
+           checkSampleBlocks(layout);
+}
+
+}  // namespace
+
+bool CheckModuleImage(const uint8_t* image, size_t size, ModuleLayout* layout, LoadError* error)
+{
+    ModuleLayout scratch;
+    ImageChecker checker(image, size, error);
+    if (!checker.check(layout != nullptr ? *layout : scratch))
+        return false;
+    if (error != nullptr)
+        *error = LoadError{};
+    return true;
+}
+
+SampleHeader ReadSampleHeader(const uint8_t* image, uint32_t blockOffset)
+{
+    SampleHeader header;
+    std::memcpy(&header, image + blockOffset, sizeof header);
+    return header;
+}

@@ -1,0 +1,190 @@
+#include <cstring>
+#include <new>
+
+#include "audio/sound_system.h"
+#include "memory/allocator.h"
+#include "memory/mem_fill.h"
+#include "player/module_check.h"
+#include "player/module_format.h"
+#include "player/module_player.h"
+#include "player/sample_info.h"
+
+namespace {
+
+// Unpacks checked runs into a cleared buffer: each run passes over its skip count of empty cells,
+// then stores its cell.
+void UnpackPatternRuns(const uint8_t* runs, uint32_t runCount, PatternCell* cells)
+{
+    uint32_t cell = 0;
+    for (uint32_t run = 0; run < runCount; ++run, runs += PackedRunSize) {
+        cell += runs[0];
+        std::memcpy(&cells[cell], runs + 1, sizeof(PatternCell));
+        ++cell;
+    }
+}
+
+void FillSampleInfo(SampleInfo& info, const SampleInfoRecord& record)
+{
+    MemFill(&info, 0, sizeof info);
+    info.defaultVolume = record.defaultVolume;
+    info.tuning = record.tuning;
+    info.initialTuning = record.initialTuning;
+    info.defaultPanning = record.defaultPanning;
+    info.relativeNote = record.relativeNote;
+    new (&info.sample) Sample();
+    info.sampleHandle = nullptr;
+}
+
+}  // namespace
+
+// Clears the module fields and the name, the part of the player that load fills.
+static void ClearModuleFields(ModulePlayer& player)
+{
+    MemFill(player.name, 0, sizeof player.name);
+    player.songFlags = 0;
+    player.memoryMaskA = 0;
+    player.memoryMaskB = 0;
+    player.instrumentFlags = 0;
+    player.channelCount = 0;
+    player.patternCount = 0;
+    player.orderCount = 0;
+    player.instrumentCount = 0;
+    player.sampleCount = 0;
+    player.patternData = nullptr;
+    player.instruments = nullptr;
+    player.sampleInfos = nullptr;
+    player.patternRows = nullptr;
+    player.orderList = nullptr;
+    player.patternStarts = nullptr;
+    player.initialGlobalVolume = 0;
+    player.initialSpeed = 0;
+    player.initialTempo = 0;
+    player.channelDefaults = nullptr;
+    player.patternDataOwned = 0;
+}
+
+// Checks the whole image first, so that a rejected module leaves the player and the image
+// untouched. Only then are blocks allocated, patterns unpacked and samples decoded in place; a
+// failed allocation frees what was taken and leaves the player as constructed.
+bool ModulePlayer::load(uint8_t* image, uint32_t imageSize)
+{
+    ModuleLayout layout;
+    if (!CheckModuleImage(image, imageSize, &layout, &loadFailure)) {
+        loadError = LoadCheckText(loadFailure.check);
+        return false;
+    }
+    const ModuleHeader& header = layout.header;
+
+    ClearModuleFields(*this);
+    songFlags = header.songFlags;
+    memoryMaskA = header.memoryMaskA;
+    memoryMaskB = header.memoryMaskB;
+    instrumentFlags = header.instrumentFlags;
+    channelCount = header.channelCount;
+    patternCount = header.patternCount;
+    orderCount = header.orderCount;
+    sampleCount = header.sampleCount;
+    instrumentCount = header.instrumentCount;
+    initialGlobalVolume = header.initialGlobalVolume;
+    initialSpeed = header.initialSpeed;
+    initialTempo = header.initialTempo;
+
+    bool allocated = true;
+    if ((header.storageFlags & StoragePackedPatterns) != 0) {
+        patternData = static_cast<PatternCell*>(MemAlloc(0, layout.patternDataSize));
+        if (patternData != nullptr) {
+            patternDataOwned = 1;
+            MemFill(patternData, 0, layout.patternDataSize / sizeof(PatternCell) * sizeof(PatternCell));
+            UnpackPatternRuns(image + layout.patternDataOffset, layout.runCount, patternData);
+        } else {
+            allocated = false;
+        }
+    } else {
+        patternData = reinterpret_cast<PatternCell*>(image + layout.patternDataOffset);
+    }
+
+    instruments = reinterpret_cast<Instrument*>(image + layout.sections[SectionInstruments].offset);
+    patternRows = reinterpret_cast<uint32_t*>(image + layout.sections[SectionPatternRows].offset);
+    orderList = reinterpret_cast<uint32_t*>(image + layout.sections[SectionOrderList].offset);
+    channelDefaults = reinterpret_cast<int8_t*>(image + layout.sections[SectionChannelDefaults].offset);
+
+    // The sample-info records are rebuilt as the player's SampleInfo (a Sample and a handle do
+    // not fit the file's 32-bit rooms on every build).
+    if (sampleCount != 0) {
+        sampleInfos = static_cast<SampleInfo*>(MemAlloc(0, sampleCount * sizeof(SampleInfo)));
+        if (sampleInfos != nullptr) {
+            const uint8_t* record = image + layout.sections[SectionSampleInfos].offset;
+            for (uint32_t j = 0; j < sampleCount; ++j, record += SampleInfoRecordSize) {
+                SampleInfoRecord copy;
+                std::memcpy(&copy, record, sizeof copy);
+                FillSampleInfo(sampleInfos[j], copy);
+            }
+        } else {
+            allocated = false;
+        }
+    }
+
+    patternStarts = static_cast<PatternCell**>(MemAlloc(MemZeroFill, patternCount * sizeof(PatternCell*)));
+    channels = static_cast<ChannelState*>(MemAlloc(MemZeroFill, channelCount * sizeof(ChannelState)));
+    if (!allocated || patternStarts == nullptr || channels == nullptr) {
+        unload();
+        loadFailure = LoadError{LoadCheck::OutOfMemory, 0, 0};
+        loadError = LoadCheckText(LoadCheck::OutOfMemory);
+        return false;
+    }
+
+    PatternCell* start = patternData;
+    for (uint32_t i = 0; i < patternCount; ++i) {
+        patternStarts[i] = start;
+        start += patternRows[i] * channelCount;
+    }
+
+    uint64_t position = layout.firstSampleBlock;
+    for (uint32_t j = 0; j < sampleCount; ++j) {
+        Sample& sample = sampleInfos[j].sample;
+        MemFill(&sample, 0, sizeof sample);
+        sample.release();
+        position = AlignModuleOffset(position);
+        const SampleHeader block = ReadSampleHeader(image, static_cast<uint32_t>(position));
+        uint8_t* data = image + position + SampleHeaderSize;
+        sample.init(block.encoding, block.bitsPerSample, block.sampleRate, block.channels,
+                    block.dataLength, data, block.sampleFlags);
+        if (sample.encoding == SampleEncodingDelta) {
+            sample.decodeDelta();
+            // Data decoded inside the image is marked as plain there too, so that a second load
+            // of the same image does not decode it again.
+            if (sample.encoding == SampleEncodingPcm && sample.data == data) {
+                const uint32_t plain = SampleHeaderPcm;
+                std::memcpy(image + position + offsetof(SampleHeader, encoding), &plain, sizeof plain);
+            }
+        }
+        if ((block.sampleFlags & SampleHeaderLoop) != 0)
+            sample.setLoop(block.loopEnd, block.loopStart, (block.sampleFlags & SampleHeaderPingPong) ? 1 : 0);
+        sampleInfos[j].sampleHandle = soundSystem != nullptr ? soundSystem->addSample(sample) : nullptr;
+        position += SampleHeaderSize + uint64_t{block.dataLength};
+    }
+
+    loadFailure = LoadError{};
+    loadError = nullptr;
+    return true;
+}
+
+void ModulePlayer::unload()
+{
+    stop();
+    if (patternDataOwned)
+        MemFree(patternData);
+    // Every Sample is released, registered or not: one that owns a copy of its data and was
+    // refused by the sound system must free it too. Registered entries share the data, which
+    // stays valid only as long as no voice plays them after the player is gone.
+    if (sampleInfos != nullptr) {
+        for (uint32_t j = 0; j < sampleCount; ++j)
+            sampleInfos[j].sample.release();
+    }
+    MemFree(sampleInfos);
+    MemFree(patternStarts);
+    MemFree(channels);
+    channels = nullptr;
+    currentChannel = nullptr;
+    ClearModuleFields(*this);
+}
