@@ -21,7 +21,10 @@ bool VirtualOutputDevice::createEvent() {
     return eventCreated;
 }
 
-void VirtualOutputDevice::waitEvent() { event_.wait(); }
+void VirtualOutputDevice::waitEvent() {
+    ++eventWaits;
+    event_.wait();
+}
 
 void VirtualOutputDevice::signalEvent() {
     ++eventSignals;
@@ -144,15 +147,17 @@ void VirtualOutputDevice::scriptLocks(uint32_t index, const LockStatus* results,
 
 void VirtualOutputDevice::advance(uint32_t bytes, bool signal) {
     Buffer& left = buffers[OutputLeft];
+    uint32_t passed = 0;
     if (left.data != nullptr && left.bytes != 0) {
         uint32_t distance = bytes < left.bytes ? bytes : left.bytes;
         for (uint32_t i = 0; i < notificationCount; ++i) {
-            if (!PlayPositionPasses(left.playPosition, distance, notifications[i], left.bytes)) continue;
-            ++notificationsPassed;
-            if (signal) signalEvent();
+            if (PlayPositionPasses(left.playPosition, distance, notifications[i], left.bytes)) ++passed;
         }
     }
     for (Buffer& buffer : buffers) {
         if (buffer.data != nullptr) buffer.playPosition = (buffer.playPosition + bytes % buffer.bytes) % buffer.bytes;
     }
+    // Signalled only once the positions have moved, as a device's cursor has passed the offset.
+    notificationsPassed += passed;
+    for (uint32_t i = 0; signal && i < passed; ++i) signalEvent();
 }

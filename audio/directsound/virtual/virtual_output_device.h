@@ -83,6 +83,7 @@ public:
     uint32_t notificationCount = 0;  // positions set
     uint32_t notificationsPassed = 0;
     std::atomic<uint32_t> eventSignals{0};  // signalEvent calls, from the device or its user
+    std::atomic<uint32_t> eventWaits{0};    // waitEvent calls begun
     uint32_t locksHeld = 0;          // locks not yet unlocked
     Buffer buffers[OutputBufferCount];
 
