@@ -1,0 +1,114 @@
+// Converts every reference song, renders it with our player and with an established tracker
+// player (openmpt123), and compares the loudness envelopes of the two renders channel by channel.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/support/envelope_correlation.h"
+#include "tests/support/wav_reader.h"
+#include "tools/common/offline_render.h"
+#include "tools/convert/convert_tracker_file.h"
+
+namespace {
+
+constexpr uint32_t kSeconds = 60;
+constexpr size_t kWindow = 441;       // 10 ms at 44.1 kHz
+constexpr long kMaxOffset = 20;       // start alignment searched within 200 ms
+constexpr double kMedianFloor = 0.97;
+constexpr double kChannelFloor = 0.90;
+
+std::string ReferenceModuleDir() {
+    if (const char* dir = std::getenv("VX_REF_MODULES")) return dir;
+    const char* source = std::getenv("VX_SOURCE_DIR");
+    for (const std::string& candidate : {source ? std::string(source) + "/../shared/ref-modules" : std::string(),
+                                        std::string("/work/shared/ref-modules")}) {
+        if (candidate.empty()) continue;
+        if (DIR* d = opendir(candidate.c_str())) {
+            closedir(d);
+            return candidate;
+        }
+    }
+    return std::string();
+}
+
+std::vector<std::string> ModuleFiles(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            const std::string name = e->d_name;
+            const std::string ext = name.size() > 4 ? name.substr(name.size() - 4) : "";
+            if (ext == ".mod" || (name.size() > 3 && name.substr(name.size() - 3) == ".xm")) names.push_back(name);
+        }
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST(ReferencePlayer, ConvertedSongsFollowTheEstablishedPlayersLoudness) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the reference player runs on the native build only";
+#else
+    const std::string dir = ReferenceModuleDir();
+    if (dir.empty()) GTEST_SKIP() << "reference modules not found (set VX_REF_MODULES)";
+    if (std::system("openmpt123 --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "openmpt123 is not installed";
+
+    std::vector<double> all;
+    double worst = 1.0;
+    std::string table = "module                              left   right  offset(ms)\n";
+    for (const std::string& name : ModuleFiles(dir)) {
+        SCOPED_TRACE(name);
+        const std::string path = dir + "/" + name;
+        const ConversionResult converted = ConvertTrackerFile(ReadBytes(path));
+        ASSERT_TRUE(converted.ok) << converted.error;
+
+        RenderedAudio ours;
+        std::string error;
+        ASSERT_TRUE(RenderModule(converted.image, OfflineRenderSettings{}, RenderLength{false, kSeconds * OfflineRate}, ours, error)) << error;
+
+        const std::string wav = testing::TempDir() + "/reference_" + name + ".wav";
+        const std::string command = "openmpt123 --batch -q --samplerate 44100 --no-float --filter 2 --ramping 0 --dither 0 "
+                                    "--repeat -1 --end-time " + std::to_string(kSeconds) + " --force -o '" + wav + "' '" + path + "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        std::vector<int16_t> refLeft, refRight;
+        uint32_t rate = 0;
+        ASSERT_TRUE(ReadStereoWav16(wav, refLeft, refRight, rate, error)) << error;
+        std::remove(wav.c_str());
+
+        const size_t windows = std::min(ours.left.size(), refLeft.size()) / kWindow;
+        const std::vector<std::vector<double>> a = {RmsEnvelope(ours.left, kWindow, windows), RmsEnvelope(ours.right, kWindow, windows)};
+        const std::vector<std::vector<double>> b = {RmsEnvelope(refLeft, kWindow, windows), RmsEnvelope(refRight, kWindow, windows)};
+        const long offset = BestEnvelopeOffset(a, b, kMaxOffset);
+        const double left = EnvelopeCorrelation(a[0], b[0], offset);
+        const double right = EnvelopeCorrelation(a[1], b[1], offset);
+        all.push_back(left);
+        all.push_back(right);
+        worst = std::min({worst, left, right});
+        char line[160];
+        std::snprintf(line, sizeof line, "%-34s %6.3f %6.3f %6ld\n", name.c_str(), left, right, offset * 10);
+        table += line;
+    }
+    ASSERT_FALSE(all.empty()) << "no modules in " << dir;
+    std::sort(all.begin(), all.end());
+    const double median = all.size() % 2 ? all[all.size() / 2] : (all[all.size() / 2 - 1] + all[all.size() / 2]) / 2;
+    char summary[120];
+    std::snprintf(summary, sizeof summary, "median %.3f, worst channel %.3f\n", median, worst);
+    std::printf("%s%s", table.c_str(), summary);
+    EXPECT_GE(median, kMedianFloor);
+    EXPECT_GE(worst, kChannelFloor);
+#endif
+}
