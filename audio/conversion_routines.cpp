@@ -1,22 +1,23 @@
 #include "audio/conversion_routines.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace {
 
-// One output sample: scaled, clamped, truncated toward zero, re-centred when unsigned. A value
-// that is not a number ends at the low bound.
+constexpr float LowBound(uint32_t bits) { return bits == 8 ? -128.0f : -32768.0f; }
+constexpr float HighBound(uint32_t bits) { return bits == 8 ? 127.0f : 32767.0f; }
+
+// One output sample: scaled, clamped, truncated toward zero, re-centred when unsigned, stored in
+// native byte order. A value that is not a number ends at the low bound. Written as selects so
+// that the stereo loop below vectorises.
 template <uint32_t Bits, bool Unsigned>
 inline void StoreSample(uint8_t* out, float value, float gain)
 {
-    constexpr float Low = Bits == 8 ? -128.0f : -32768.0f;
-    constexpr float High = Bits == 8 ? 127.0f : 32767.0f;
     constexpr int32_t Offset = Unsigned ? (Bits == 8 ? 128 : 32768) : 0;
     float y = value * gain;
-    if (!(y >= Low))
-        y = Low;
-    else if (y > High)
-        y = High;
+    y = y > LowBound(Bits) ? y : LowBound(Bits);
+    y = y < HighBound(Bits) ? y : HighBound(Bits);
     int32_t stored = static_cast<int32_t>(y) + Offset;
     if constexpr (Bits == 8) {
         *out = static_cast<uint8_t>(stored);
@@ -30,7 +31,20 @@ template <uint32_t Bits, bool Unsigned>
 void ConvertSplit(const float* buffer, uint8_t* const* outputs, uint32_t count, uint32_t samples,
                   float gain)
 {
-    constexpr uint32_t Bytes = Bits / 8;
+    constexpr std::size_t Bytes = Bits / 8;
+    if (count == 2) {
+        // Stereo into two regions, the program's case: a plain loop the compiler vectorises.
+        uint8_t* left = outputs[0];
+        uint8_t* right = outputs[1];
+        const std::size_t frames = samples / 2;
+        for (std::size_t i = 0; i < frames; ++i) {
+            StoreSample<Bits, Unsigned>(left + i * Bytes, buffer[2 * i], gain);
+            StoreSample<Bits, Unsigned>(right + i * Bytes, buffer[2 * i + 1], gain);
+        }
+        if (samples % 2 != 0)
+            StoreSample<Bits, Unsigned>(left + frames * Bytes, buffer[samples - 1], gain);
+        return;
+    }
     uint8_t* out[ConversionMaxOutputs];
     for (uint32_t c = 0; c < count; ++c)
         out[c] = outputs[c];

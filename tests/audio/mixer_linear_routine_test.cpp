@@ -112,58 +112,67 @@ TEST_F(MixerLinearRoutine, FractionLosesBitsBeyondFrame4095)
     mixer.endPass();
 }
 
-// The vectorised routine and the plain per-frame routine give the same bits, over small and
-// large positions (the float conversion rounds beyond frame 4095 and crosses 2^31), both step
-// signs, frame counts around the vector width, assorted gains and an accumulating buffer.
+// The vectorised routine and the plain per-frame routine give the same bits: short and long
+// samples (the float conversion rounds beyond frame 4095 and positions cross 2^31), both step
+// signs, runs up to and away from both ends, frame counts around the block size, assorted gains
+// and an accumulating buffer.
 TEST(MixerLinearRoutineFast, EqualsThePlainRoutineBitForBit)
 {
-    constexpr uint32_t Frames = 0xFFFFF;  // the longest sample a slot can hold
-    std::vector<uint8_t> data(Frames);
-    std::mt19937 random(12345);
-    for (auto& byte : data)
-        byte = static_cast<uint8_t>(random());
-    Sample sample;
-    ASSERT_TRUE(sample.init(SampleEncodingPcm, 8, 8363, 1, Frames, data.data(), SampleSigned));
-
     struct Case {
         uint32_t position;
         int32_t step;
         uint32_t frames;
     };
-    std::vector<Case> cases = {
-        {0, 4096, 0},          {0, 4096, 1},          {0x123, 777, 3},       {0x123, 777, 4},
-        {0x123, 777, 5},       {0x7FF, 2048, 2048},   {0x4567, 48696, 2000}, {0x1000000 + 0x5FF, 13, 2048},
-        {0x7FFF0000, 4096, 2048}, {0x80000123, 48696, 1999}, {0xFFFFE000, -4096, 17},
-        {0x7FFFFC00, 1, 2048}, {0x80001000, -4096, 2048}, {0xFFFF0FFF, -48696, 1000},
-        {0x00800FFF, -777, 1234},
-    };
-    for (int i = 0; i < 200; ++i) {
-        uint32_t frames = random() % 2049;
-        int32_t step = static_cast<int32_t>(random() % 60000) + 1;
-        uint32_t span = static_cast<uint32_t>(step) * (frames + 1);
-        uint32_t start = random() % ((Frames - 1) * 4096u - span);
-        if (random() % 2)
-            cases.push_back({start, step, frames});
-        else
-            cases.push_back({start + span, -step, frames});
-    }
+    std::mt19937 random(12345);
+    // 0xFFFFF frames is the longest sample a slot can hold.
+    for (uint32_t frameCount : {17u, 40u, 5000u, 300000u, 0xFFFFFu}) {
+        SCOPED_TRACE(testing::Message() << frameCount << " frames");
+        std::vector<uint8_t> data(frameCount);
+        for (auto& byte : data)
+            byte = static_cast<uint8_t>(random());
+        Sample sample;
+        ASSERT_TRUE(sample.init(SampleEncodingPcm, 8, 8363, 1, frameCount, data.data(), SampleSigned));
+        const uint32_t end = frameCount * 4096;
 
-    std::vector<float> fast(2 * 2049 + 1), plain(2 * 2049 + 1);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << std::hex << c.position << " step " << std::dec << c.step
-                                        << " frames " << c.frames);
-        VoiceSlot slot;
-        slot.position = c.position;
-        slot.step = c.step;
-        slot.end = Frames * 4096;
-        slot.leftGain = static_cast<uint8_t>(random());
-        slot.rightGain = static_cast<uint8_t>(random());
-        for (size_t i = 0; i < fast.size(); ++i)
-            fast[i] = plain[i] = static_cast<float>(static_cast<int32_t>(random() % 200001) - 100000) / 7.0f;
-        uint32_t fastEnd = MixMono8StereoLinear(c.position, fast.data(), &slot, &sample, c.frames);
-        uint32_t plainEnd = MixMono8StereoLinearScalar(c.position, plain.data(), &slot, &sample, c.frames);
-        EXPECT_EQ(fastEnd, plainEnd);
-        ASSERT_EQ(std::memcmp(fast.data(), plain.data(), fast.size() * sizeof(float)), 0);
+        std::vector<Case> cases = {{0, 4096, 0}, {0, 4096, 1}, {0x123, 777, 3}, {0x123, 777, 8},
+                                   {0x123, 777, 9}, {end - 1, -777, 15}, {end - 1, -4096, frameCount}};
+        if (frameCount >= 0x80000)
+            cases.insert(cases.end(), {{0x7FFF0000, 4096, 2048}, {0x7FFFFC00, 1, 2048},
+                                       {0x80000123, 16384, 1999}, {0x80001000, -4096, 2048},
+                                       {end - 0x2000, -13, 2048}, {0x00800FFF, -777, 1234}});
+        for (int i = 0; i < 300; ++i) {
+            int32_t step = static_cast<int32_t>(random() % (i % 3 == 0 ? 60000 : 17000)) + 1;
+            uint32_t frames = random() % 2049;
+            uint64_t span = static_cast<uint64_t>(step) * frames;
+            if (span >= end) {
+                frames = static_cast<uint32_t>((end - 1) / static_cast<uint64_t>(step));
+                span = static_cast<uint64_t>(step) * frames;
+            }
+            uint32_t start = static_cast<uint32_t>(random() % (end - span));
+            if (i % 2 == 0)
+                cases.push_back({start, step, frames});
+            else
+                cases.push_back({static_cast<uint32_t>(start + span), -step, frames});
+        }
+
+        std::vector<float> fast(2 * frameCount + 2 * 2049 + 1), plain(fast.size());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << std::hex << c.position << " step " << std::dec << c.step
+                                            << " frames " << c.frames);
+            VoiceSlot slot;
+            slot.position = c.position;
+            slot.step = c.step;
+            slot.end = end;
+            slot.leftGain = static_cast<uint8_t>(random());
+            slot.rightGain = static_cast<uint8_t>(random());
+            for (size_t i = 0; i < 2 * c.frames + 1; ++i)
+                fast[i] = plain[i] =
+                    static_cast<float>(static_cast<int32_t>(random() % 200001) - 100000) / 7.0f;
+            uint32_t fastEnd = MixMono8StereoLinear(c.position, fast.data(), &slot, &sample, c.frames);
+            uint32_t plainEnd = MixMono8StereoLinearScalar(c.position, plain.data(), &slot, &sample, c.frames);
+            EXPECT_EQ(fastEnd, plainEnd);
+            ASSERT_EQ(std::memcmp(fast.data(), plain.data(), (2 * c.frames + 1) * sizeof(float)), 0);
+        }
     }
 }
 

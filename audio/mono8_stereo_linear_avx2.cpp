@@ -1,0 +1,145 @@
+#include "audio/mono8_stereo_linear_avx2.h"
+
+#include "audio/mix_frames.h"
+#include "audio/mono8_stereo_linear.h"
+
+// 64-bit x86 with GCC or Clang only: 32-bit Windows threads do not keep the stack aligned for
+// spilled 256-bit registers.
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#define VX_MIX_AVX2 1
+#include <immintrin.h>
+#endif
+
+#if VX_MIX_AVX2
+
+bool Mono8StereoLinearAvx2Usable()
+{
+    return __builtin_cpu_supports("avx2");
+}
+
+namespace {
+
+constexpr uint32_t Lanes = 8;
+// Each half of a block reads its four frames and partners from one 16-byte window; steps up to
+// four frames keep them inside it.
+constexpr int32_t MaxBlockStep = 4 * static_cast<int32_t>(FramePositionOne);
+constexpr uint32_t WindowBytes = 16;
+
+// Runs blocks of eight frames: per 128-bit half, the four values and their partners are picked
+// from a 16-byte window by a byte shuffle, then interpolated exactly like the plain routine. The
+// caller has checked that every window lies inside the sample and every position below 2^31,
+// where the signed conversion to float rounds like the unsigned one.
+template <bool Forward>
+__attribute__((target("avx2"))) uint32_t MixBlocks(uint32_t position, float* buffer, int32_t step,
+                                                   const uint8_t* data, __m256 gains, uint32_t blocks)
+{
+    const __m256 fractionScale = _mm256_set1_ps(1.0f / static_cast<float>(FramePositionOne));
+    const __m256i blockStep = _mm256_set1_epi32(step * static_cast<int32_t>(Lanes));
+    // Shuffle control per frame: zero, zero, value, partner; the value's byte is added in.
+    const __m256i controlBase = _mm256_set1_epi32(0x01008080);
+    const __m256i highBytes = _mm256_set1_epi32(~0xFF);
+    __m256i positions = _mm256_add_epi32(
+        _mm256_set1_epi32(static_cast<int32_t>(position)),
+        _mm256_mullo_epi32(_mm256_set1_epi32(step), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+
+    for (; blocks > 0; --blocks) {
+        // The window of each half starts at its lowest frame.
+        const uint32_t lowFirst = PositionToFrame(AdvancePosition(position, step, Forward ? 0 : 3));
+        const uint32_t lowSecond = PositionToFrame(AdvancePosition(position, step, Forward ? 4 : 7));
+        const __m256i window = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(data + lowSecond),
+                                                   reinterpret_cast<const __m128i*>(data + lowFirst));
+        const __m256i frameIndex = _mm256_srli_epi32(positions, FramePositionShift);
+        const __m256i offset =
+            _mm256_sub_epi32(frameIndex, _mm256_shuffle_epi32(frameIndex, Forward ? 0x00 : 0xFF));
+        const __m256i control = _mm256_add_epi32(
+            controlBase, _mm256_add_epi32(_mm256_slli_epi32(offset, 16), _mm256_slli_epi32(offset, 24)));
+        const __m256i picked = _mm256_shuffle_epi8(window, control);
+        const __m256i a = _mm256_srai_epi32(_mm256_slli_epi32(picked, 8), 16);
+        const __m256i b = _mm256_and_si256(_mm256_srai_epi32(picked, 16), highBytes);
+        const __m256 af = _mm256_cvtepi32_ps(a);
+        const __m256 bf = _mm256_cvtepi32_ps(b);
+        const __m256 x = _mm256_mul_ps(_mm256_cvtepi32_ps(positions), fractionScale);
+        const __m256 f = _mm256_sub_ps(x, _mm256_cvtepi32_ps(_mm256_cvttps_epi32(x)));
+        const __m256 v = _mm256_add_ps(af, _mm256_mul_ps(f, _mm256_sub_ps(bf, af)));
+        // v0 v0 v1 v1 | v4 v4 v5 v5 and v2 v2 v3 v3 | v6 v6 v7 v7, then in frame order.
+        const __m256 lowPairs = _mm256_unpacklo_ps(v, v);
+        const __m256 highPairs = _mm256_unpackhi_ps(v, v);
+        const __m256 frames0to3 = _mm256_permute2f128_ps(lowPairs, highPairs, 0x20);
+        const __m256 frames4to7 = _mm256_permute2f128_ps(lowPairs, highPairs, 0x31);
+        _mm256_storeu_ps(buffer, _mm256_add_ps(_mm256_loadu_ps(buffer), _mm256_mul_ps(frames0to3, gains)));
+        _mm256_storeu_ps(buffer + 8,
+                         _mm256_add_ps(_mm256_loadu_ps(buffer + 8), _mm256_mul_ps(frames4to7, gains)));
+        buffer += 2 * Lanes;
+        positions = _mm256_add_epi32(positions, blockStep);
+        position = AdvancePosition(position, step, Lanes);
+    }
+    return position;
+}
+
+// Whole blocks that can run from position: every window inside the sample, which also keeps
+// every frame's partner inside it and every position below 2^31.
+uint32_t BlocksFrom(uint32_t position, int32_t step, uint32_t last)
+{
+    const int64_t windowLimit = static_cast<int64_t>(FramesToPosition(last + 1 - WindowBytes));
+    const int64_t span = static_cast<int64_t>(step) * (Lanes - 1);
+    const int64_t blockAdvance = static_cast<int64_t>(step) * Lanes;
+    const int64_t start = position;
+    if (step > 0) {
+        if (start + span >= windowLimit)
+            return 0;
+        return static_cast<uint32_t>((windowLimit - 1 - start - span) / blockAdvance + 1);
+    }
+    if (start >= windowLimit || start + span < 0)
+        return 0;
+    return static_cast<uint32_t>((start + span) / -blockAdvance + 1);
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) uint32_t MixMono8StereoLinearAvx2(uint32_t position, float* buffer,
+                                                                  const VoiceSlot* slot,
+                                                                  const Sample* sample, uint32_t frames)
+{
+    const uint32_t last = LastFrame(*slot);
+    const int32_t step = slot->step;
+    if (step == 0 || step > MaxBlockStep || step < -MaxBlockStep || last < WindowBytes ||
+        last >= (1u << 19))
+        return MixMono8StereoLinearScalar(position, buffer, slot, sample, frames);
+
+    const float leftGain = static_cast<float>(slot->leftGain) / 255.0f;
+    const float rightGain = static_cast<float>(slot->rightGain) / 255.0f;
+    const __m256 gains = _mm256_setr_ps(leftGain, rightGain, leftGain, rightGain, leftGain,
+                                        rightGain, leftGain, rightGain);
+    while (frames >= Lanes) {
+        uint32_t blocks = BlocksFrom(position, step, last);
+        if (blocks > frames / Lanes)
+            blocks = frames / Lanes;
+        if (blocks == 0) {
+            // Near the sample's ends: one plain frame.
+            position = MixMono8StereoLinearScalar(position, buffer, slot, sample, 1);
+            buffer += 2;
+            --frames;
+            continue;
+        }
+        position = step > 0 ? MixBlocks<true>(position, buffer, step, sample->data, gains, blocks)
+                            : MixBlocks<false>(position, buffer, step, sample->data, gains, blocks);
+        buffer += 2 * Lanes * blocks;
+        frames -= Lanes * blocks;
+    }
+    return MixMono8StereoLinearScalar(position, buffer, slot, sample, frames);
+}
+
+#else
+
+bool Mono8StereoLinearAvx2Usable()
+{
+    return false;
+}
+
+uint32_t MixMono8StereoLinearAvx2(uint32_t position, float* buffer, const VoiceSlot* slot,
+                                  const Sample* sample, uint32_t frames)
+{
+    return MixMono8StereoLinearScalar(position, buffer, slot, sample, frames);
+}
+
+#endif

@@ -1,0 +1,16 @@
+#pragma once
+
+// The AVX2 version of the signed 8-bit mono to stereo linear routine: eight frames per step with
+// the plain routine's single-precision arithmetic, so the results are the same bits.
+
+#include <cstdint>
+
+struct Sample;
+struct VoiceSlot;
+
+// True when this build has the AVX2 routine and the processor runs it.
+bool Mono8StereoLinearAvx2Usable();
+
+// Only to be called when Mono8StereoLinearAvx2Usable(); the plain routine otherwise.
+uint32_t MixMono8StereoLinearAvx2(uint32_t position, float* buffer, const VoiceSlot* slot,
+                                  const Sample* sample, uint32_t frames);
