@@ -3,6 +3,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr float LowBound(uint32_t bits) { return bits == 8 ? -128.0f : -32768.0f; }
@@ -27,6 +31,40 @@ inline void StoreSample(uint8_t* out, float value, float gain)
     }
 }
 
+#if defined(__SSE2__)
+// 16-bit signed stereo into two regions, eight frames at a time: the same multiply and clamp
+// (max and min keep the selects' handling of values that are not numbers), then truncation.
+// Returns the frames done.
+std::size_t ConvertStereo16Blocks(const float* buffer, uint8_t* left, uint8_t* right,
+                                  std::size_t frames, float gain)
+{
+    const __m128 gains = _mm_set1_ps(gain);
+    const __m128 low = _mm_set1_ps(LowBound(16));
+    const __m128 high = _mm_set1_ps(HighBound(16));
+    std::size_t i = 0;
+    for (; i + 8 <= frames; i += 8) {
+        const float* in = buffer + 2 * i;
+        const __m128 f0 = _mm_loadu_ps(in);       // L0 R0 L1 R1
+        const __m128 f1 = _mm_loadu_ps(in + 4);   // L2 R2 L3 R3
+        const __m128 f2 = _mm_loadu_ps(in + 8);
+        const __m128 f3 = _mm_loadu_ps(in + 12);
+        __m128 l0 = _mm_shuffle_ps(f0, f1, _MM_SHUFFLE(2, 0, 2, 0));
+        __m128 r0 = _mm_shuffle_ps(f0, f1, _MM_SHUFFLE(3, 1, 3, 1));
+        __m128 l1 = _mm_shuffle_ps(f2, f3, _MM_SHUFFLE(2, 0, 2, 0));
+        __m128 r1 = _mm_shuffle_ps(f2, f3, _MM_SHUFFLE(3, 1, 3, 1));
+        l0 = _mm_min_ps(_mm_max_ps(_mm_mul_ps(l0, gains), low), high);
+        r0 = _mm_min_ps(_mm_max_ps(_mm_mul_ps(r0, gains), low), high);
+        l1 = _mm_min_ps(_mm_max_ps(_mm_mul_ps(l1, gains), low), high);
+        r1 = _mm_min_ps(_mm_max_ps(_mm_mul_ps(r1, gains), low), high);
+        const __m128i leftSamples = _mm_packs_epi32(_mm_cvttps_epi32(l0), _mm_cvttps_epi32(l1));
+        const __m128i rightSamples = _mm_packs_epi32(_mm_cvttps_epi32(r0), _mm_cvttps_epi32(r1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(left + 2 * i), leftSamples);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(right + 2 * i), rightSamples);
+    }
+    return i;
+}
+#endif
+
 template <uint32_t Bits, bool Unsigned>
 void ConvertSplit(const float* buffer, uint8_t* const* outputs, uint32_t count, uint32_t samples,
                   float gain)
@@ -37,7 +75,12 @@ void ConvertSplit(const float* buffer, uint8_t* const* outputs, uint32_t count, 
         uint8_t* left = outputs[0];
         uint8_t* right = outputs[1];
         const std::size_t frames = samples / 2;
-        for (std::size_t i = 0; i < frames; ++i) {
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        if constexpr (Bits == 16 && !Unsigned)
+            i = ConvertStereo16Blocks(buffer, left, right, frames, gain);
+#endif
+        for (; i < frames; ++i) {
             StoreSample<Bits, Unsigned>(left + i * Bytes, buffer[2 * i], gain);
             StoreSample<Bits, Unsigned>(right + i * Bytes, buffer[2 * i + 1], gain);
         }

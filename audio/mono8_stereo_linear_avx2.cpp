@@ -3,9 +3,9 @@
 #include "audio/mix_frames.h"
 #include "audio/mono8_stereo_linear.h"
 
-// 64-bit x86 with GCC or Clang only: 32-bit Windows threads do not keep the stack aligned for
-// spilled 256-bit registers.
-#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+// 64-bit x86 with GCC or Clang, not on Windows: there the compiler cannot keep spilled 256-bit
+// registers aligned on the stack.
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__) && !defined(_WIN32)
 #define VX_MIX_AVX2 1
 #include <immintrin.h>
 #endif
@@ -21,36 +21,52 @@ namespace {
 
 constexpr uint32_t Lanes = 8;
 // Each half of a block reads its four frames and partners from one 16-byte window; steps up to
-// four frames keep them inside it.
+// four frames keep them inside it. Steps up to OneWindowStep keep all eight in one window.
 constexpr int32_t MaxBlockStep = 4 * static_cast<int32_t>(FramePositionOne);
+constexpr int32_t OneWindowStep = 7600;
 constexpr uint32_t WindowBytes = 16;
+// Below this position the whole position is exact in a float, and the fraction is its low bits.
+constexpr int64_t ExactPositionLimit = int64_t{1} << 24;
 
-// Runs blocks of eight frames: per 128-bit half, the four values and their partners are picked
-// from a 16-byte window by a byte shuffle, then interpolated exactly like the plain routine. The
-// caller has checked that every window lies inside the sample and every position below 2^31,
-// where the signed conversion to float rounds like the unsigned one.
-template <bool Forward>
+// Runs blocks of eight frames: the values and their partners are picked from 16-byte windows by
+// a byte shuffle, then interpolated exactly like the plain routine. The caller has checked that
+// every window lies inside the sample and every position below 2^31, where the signed
+// conversion to float rounds like the unsigned one; with ExactPositions, below 2^24.
+template <bool Forward, bool OneWindow, bool ExactPositions>
 __attribute__((target("avx2"))) uint32_t MixBlocks(uint32_t position, float* buffer, int32_t step,
                                                    const uint8_t* data, __m256 gains, uint32_t blocks)
 {
     const __m256 fractionScale = _mm256_set1_ps(1.0f / static_cast<float>(FramePositionOne));
+    const __m256i fractionMask = _mm256_set1_epi32(static_cast<int32_t>(FramePositionFractionMask));
     const __m256i blockStep = _mm256_set1_epi32(step * static_cast<int32_t>(Lanes));
     // Shuffle control per frame: zero, zero, value, partner; the value's byte is added in.
     const __m256i controlBase = _mm256_set1_epi32(0x01008080);
     const __m256i highBytes = _mm256_set1_epi32(~0xFF);
+    // Where each frame's window starts: the lowest frame of the block or of its half.
+    const __m256i baseLane = OneWindow ? _mm256_set1_epi32(Forward ? 0 : 7)
+                                       : _mm256_setr_epi32(Forward ? 0 : 3, Forward ? 0 : 3,
+                                                           Forward ? 0 : 3, Forward ? 0 : 3,
+                                                           Forward ? 4 : 7, Forward ? 4 : 7,
+                                                           Forward ? 4 : 7, Forward ? 4 : 7);
     __m256i positions = _mm256_add_epi32(
         _mm256_set1_epi32(static_cast<int32_t>(position)),
         _mm256_mullo_epi32(_mm256_set1_epi32(step), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
 
     for (; blocks > 0; --blocks) {
-        // The window of each half starts at its lowest frame.
-        const uint32_t lowFirst = PositionToFrame(AdvancePosition(position, step, Forward ? 0 : 3));
-        const uint32_t lowSecond = PositionToFrame(AdvancePosition(position, step, Forward ? 4 : 7));
-        const __m256i window = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(data + lowSecond),
-                                                   reinterpret_cast<const __m128i*>(data + lowFirst));
+        __m256i window;
+        if constexpr (OneWindow) {
+            const uint32_t low = PositionToFrame(AdvancePosition(position, step, Forward ? 0 : 7));
+            window = _mm256_broadcastsi128_si256(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + low)));
+        } else {
+            const uint32_t lowFirst = PositionToFrame(AdvancePosition(position, step, Forward ? 0 : 3));
+            const uint32_t lowSecond = PositionToFrame(AdvancePosition(position, step, Forward ? 4 : 7));
+            window = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(data + lowSecond),
+                                         reinterpret_cast<const __m128i*>(data + lowFirst));
+        }
         const __m256i frameIndex = _mm256_srli_epi32(positions, FramePositionShift);
         const __m256i offset =
-            _mm256_sub_epi32(frameIndex, _mm256_shuffle_epi32(frameIndex, Forward ? 0x00 : 0xFF));
+            _mm256_sub_epi32(frameIndex, _mm256_permutevar8x32_epi32(frameIndex, baseLane));
         const __m256i control = _mm256_add_epi32(
             controlBase, _mm256_add_epi32(_mm256_slli_epi32(offset, 16), _mm256_slli_epi32(offset, 24)));
         const __m256i picked = _mm256_shuffle_epi8(window, control);
@@ -58,8 +74,13 @@ __attribute__((target("avx2"))) uint32_t MixBlocks(uint32_t position, float* buf
         const __m256i b = _mm256_and_si256(_mm256_srai_epi32(picked, 16), highBytes);
         const __m256 af = _mm256_cvtepi32_ps(a);
         const __m256 bf = _mm256_cvtepi32_ps(b);
-        const __m256 x = _mm256_mul_ps(_mm256_cvtepi32_ps(positions), fractionScale);
-        const __m256 f = _mm256_sub_ps(x, _mm256_cvtepi32_ps(_mm256_cvttps_epi32(x)));
+        __m256 f;
+        if constexpr (ExactPositions) {
+            f = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(positions, fractionMask)), fractionScale);
+        } else {
+            const __m256 x = _mm256_mul_ps(_mm256_cvtepi32_ps(positions), fractionScale);
+            f = _mm256_sub_ps(x, _mm256_cvtepi32_ps(_mm256_cvttps_epi32(x)));
+        }
         const __m256 v = _mm256_add_ps(af, _mm256_mul_ps(f, _mm256_sub_ps(bf, af)));
         // v0 v0 v1 v1 | v4 v4 v5 v5 and v2 v2 v3 v3 | v6 v6 v7 v7, then in frame order.
         const __m256 lowPairs = _mm256_unpacklo_ps(v, v);
@@ -74,6 +95,20 @@ __attribute__((target("avx2"))) uint32_t MixBlocks(uint32_t position, float* buf
         position = AdvancePosition(position, step, Lanes);
     }
     return position;
+}
+
+template <bool Forward>
+__attribute__((target("avx2"))) uint32_t MixBlocksFor(uint32_t position, float* buffer, int32_t step,
+                                                      const uint8_t* data, __m256 gains, uint32_t blocks)
+{
+    const bool oneWindow = step <= OneWindowStep && step >= -OneWindowStep;
+    const int64_t highest = Forward ? position + (static_cast<int64_t>(Lanes) * blocks - 1) * step
+                                    : static_cast<int64_t>(position);
+    if (highest < ExactPositionLimit)
+        return oneWindow ? MixBlocks<Forward, true, true>(position, buffer, step, data, gains, blocks)
+                         : MixBlocks<Forward, false, true>(position, buffer, step, data, gains, blocks);
+    return oneWindow ? MixBlocks<Forward, true, false>(position, buffer, step, data, gains, blocks)
+                     : MixBlocks<Forward, false, false>(position, buffer, step, data, gains, blocks);
 }
 
 // Whole blocks that can run from position: every window inside the sample, which also keeps
@@ -121,8 +156,8 @@ __attribute__((target("avx2"))) uint32_t MixMono8StereoLinearAvx2(uint32_t posit
             --frames;
             continue;
         }
-        position = step > 0 ? MixBlocks<true>(position, buffer, step, sample->data, gains, blocks)
-                            : MixBlocks<false>(position, buffer, step, sample->data, gains, blocks);
+        position = step > 0 ? MixBlocksFor<true>(position, buffer, step, sample->data, gains, blocks)
+                            : MixBlocksFor<false>(position, buffer, step, sample->data, gains, blocks);
         buffer += 2 * Lanes * blocks;
         frames -= Lanes * blocks;
     }

@@ -40,10 +40,19 @@ int32_t ReadSample(const std::vector<uint8_t>& bytes, uint32_t index, OutputForm
     return format.unsignedOutput != 0 ? raw : static_cast<int16_t>(raw);
 }
 
-// Buffer values on the 16-bit scale of eight voices: the clamps, both signs, fractions.
-const std::vector<float> Values = {0.0f,      1.0f,      -1.0f,      1.99f,    -1.99f,    255.9f,
-                                   -256.1f,   65534.0f,  65535.99f,  -65536.0f, -65537.5f, 131072.0f,
-                                   -262144.0f, 12345.67f, -32767.25f, 300.5f,   -700.75f};
+// Buffer values on the 16-bit scale of eight voices: the clamps, both signs, fractions; then a
+// spread long enough for several blocks of the vectorised stereo path and a partial one.
+std::vector<float> MakeValues()
+{
+    std::vector<float> values = {0.0f,      1.0f,      -1.0f,      1.99f,     -1.99f,    255.9f,
+                                 -256.1f,   65534.0f,  65535.99f,  -65536.0f, -65537.5f, 131072.0f,
+                                 -262144.0f, 12345.67f, -32767.25f, 300.5f,   -700.75f};
+    for (int i = 0; i < 53; ++i)
+        values.push_back(static_cast<float>((i * 7919) % 180001 - 90000) / 1.3f);
+    return values;
+}
+
+const std::vector<float> Values = MakeValues();
 
 class MixerConversion : public testing::Test {
 protected:
@@ -67,7 +76,7 @@ TEST_F(MixerConversion, SplitMatchesThePlainRuleForEveryFormatAndRegionCount)
             SCOPED_TRACE(testing::Message() << format.bits << " bits, unsigned " << format.unsignedOutput
                                             << ", " << count << " regions");
             const uint32_t bytesPerSample = format.bits / 8;
-            std::vector<std::vector<uint8_t>> regions(count, std::vector<uint8_t>(64, 0xA5));
+            std::vector<std::vector<uint8_t>> regions(count, std::vector<uint8_t>(160, 0xA5));
             std::vector<uint8_t*> outputs;
             for (auto& region : regions)
                 outputs.push_back(region.data());
@@ -94,7 +103,7 @@ TEST_F(MixerConversion, InterleavedMatchesThePlainRuleForEveryFormat)
     const uint32_t samples = static_cast<uint32_t>(Values.size());
     for (OutputFormat format : Formats) {
         SCOPED_TRACE(testing::Message() << format.bits << " bits, unsigned " << format.unsignedOutput);
-        std::vector<uint8_t> region(64, 0xA5);
+        std::vector<uint8_t> region(160, 0xA5);
         mixer.convertInterleaved(region.data(), samples, 8, format.bits, format.unsignedOutput);
         const float gain = format.bits == 8 ? 0.5f / 256.0f : 0.5f;
         for (uint32_t n = 0; n < samples; ++n)
