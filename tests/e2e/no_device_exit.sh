@@ -1,0 +1,34 @@
+#!/bin/sh
+# Without any audio device the program shows the banner and ends with exit code 0 within 2 s.
+#   no_device_exit.sh linux GLASSGARDEN
+#   no_device_exit.sh wine SOURCE_DIR PREFIX_PARENT
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/e2e_common.sh"
+. "$here/wine_windows.sh"
+case "${1:-}" in
+  linux) [ $# -eq 2 ] || exit 2; need_file "$2" "build the glassgarden target"; set -- "$2" ;;
+  wine) [ $# -eq 3 ] || exit 2; wine_pick "$2" "$3"; set -- "$loader" "$exe" ;;
+  *) echo "usage: $0 linux GLASSGARDEN | wine SOURCE_DIR PREFIX_PARENT"; exit 2 ;;
+esac
+need_command timeout
+
+e2e_workdir
+# No ALSA device at all, and no sound server to reach.
+: >"$W/asound.conf"
+export ALSA_CONFIG_PATH="$W/asound.conf" PULSE_SERVER="unix:$W/no-such-server" XDG_RUNTIME_DIR="$W"
+if [ "${wineserver:-}" ]; then
+    # Wine's own start-up is not the program's: a waiting server keeps it out of the measurement.
+    "$wineserver" -p 30
+    "$1" cmd /c exit 0 >/dev/null 2>&1
+fi
+start=$(now_ms)
+timeout -s KILL 20 "$@" >"$W/stdout" 2>"$W/stderr"
+rc=$?
+elapsed=$(($(now_ms) - start))
+[ "${wineserver:-}" ] && wine_stop
+[ $rc -eq 0 ] || { cat "$W/stderr"; fail "exit code $rc instead of 0"; }
+[ -s "$W/stderr" ] && [ -z "${wineserver:-}" ] && { cat "$W/stderr"; fail "the program wrote to standard error"; }
+check_banner "$W/stdout"
+echo "ended with exit code 0 after $elapsed ms"
+[ $elapsed -le $E2E_NO_DEVICE_MS ] || fail "took longer than $E2E_NO_DEVICE_MS ms"

@@ -1,0 +1,39 @@
+#!/bin/sh
+# The Windows program plays the embedded song through DirectSound under Wine, which hands it to a
+# private PulseAudio daemon; the null sink's monitor is recorded with parec (a keep-alive stream of
+# silence keeps the idle sink delivering). Wine passes 44.1 kHz 16-bit samples through unchanged, so
+# after the leading silence the recording must equal vxrender's output exactly, apart from silence
+# the server inserts where it ran dry.
+#   wine_dsound_capture.sh SOURCE_DIR PREFIX_PARENT VXRENDER CAPTURE_COMPARE
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/e2e_common.sh"
+. "$here/wine_windows.sh"
+[ $# -eq 4 ] || { echo "usage: $0 SOURCE_DIR PREFIX_PARENT VXRENDER CAPTURE_COMPARE"; exit 2; }
+vxrender=$3 compare=$4
+play_seconds=14
+
+need_file "$vxrender" "build the vxrender target"
+need_file "$compare" "build the capture_compare target"
+need_command pulseaudio pactl parec pacat
+wine_pick "$1" "$2"
+
+e2e_workdir
+render_reference "$vxrender" $((play_seconds + 5))
+pulse_start
+raw="--raw --format=s16le --rate=44100 --channels=2 --latency-msec=20"
+pacat -p $raw -d cap /dev/zero >"$W/pacat.log" 2>&1 &
+E2E_PIDS="$E2E_PIDS $!"
+parec -d cap.monitor $raw >"$W/recorded.raw" 2>"$W/parec.log" &
+parec_pid=$!
+E2E_PIDS="$E2E_PIDS $parec_pid"
+
+timeout -s KILL $play_seconds "$loader" "$exe" >"$W/stdout" 2>"$W/stderr"
+rc=$?
+kill $parec_pid 2>/dev/null
+wine_stop
+[ $rc -eq 137 ] || { cat "$W/stderr"; fail "the program ended by itself (exit code $rc) instead of playing for ever"; }
+check_banner "$W/stdout"
+[ -s "$W/recorded.raw" ] || { cat "$W/parec.log"; fail "nothing was recorded"; }
+"$compare" "$W/reference.wav" "$W/recorded.raw" $E2E_MIN_SECONDS ||
+    fail "the recording differs (a Windows build older than the native build embeds another song?)"
