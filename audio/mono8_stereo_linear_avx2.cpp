@@ -1,5 +1,7 @@
 #include "audio/mono8_stereo_linear_avx2.h"
 
+#include <cstdint>
+
 #include "audio/mix_frames.h"
 #include "audio/mono8_stereo_linear.h"
 
@@ -112,20 +114,26 @@ __attribute__((target("avx2"))) uint32_t MixBlocksFor(uint32_t position, float* 
 }
 
 // Whole blocks that can run from position: every window inside the sample, which also keeps
-// every frame's partner inside it and every position below 2^31.
-uint32_t BlocksFrom(uint32_t position, int32_t step, uint32_t last)
+// every frame's partner inside it and every position below 2^31. When none can, plainFrames
+// tells how many frames to mix one by one before blocks can run again (all, when they cannot).
+uint32_t BlocksFrom(uint32_t position, int32_t step, uint32_t last, uint32_t* plainFrames)
 {
     const int64_t windowLimit = static_cast<int64_t>(FramesToPosition(last + 1 - WindowBytes));
     const int64_t span = static_cast<int64_t>(step) * (Lanes - 1);
     const int64_t blockAdvance = static_cast<int64_t>(step) * Lanes;
     const int64_t start = position;
+    *plainFrames = UINT32_MAX;
     if (step > 0) {
         if (start + span >= windowLimit)
             return 0;
         return static_cast<uint32_t>((windowLimit - 1 - start - span) / blockAdvance + 1);
     }
-    if (start >= windowLimit || start + span < 0)
+    if (start + span < 0)
         return 0;
+    if (start >= windowLimit) {
+        *plainFrames = static_cast<uint32_t>((start - windowLimit) / -step + 1);
+        return 0;
+    }
     return static_cast<uint32_t>((start + span) / -blockAdvance + 1);
 }
 
@@ -146,16 +154,19 @@ __attribute__((target("avx2"))) uint32_t MixMono8StereoLinearAvx2(uint32_t posit
     const __m256 gains = _mm256_setr_ps(leftGain, rightGain, leftGain, rightGain, leftGain,
                                         rightGain, leftGain, rightGain);
     while (frames >= Lanes) {
-        uint32_t blocks = BlocksFrom(position, step, last);
-        if (blocks > frames / Lanes)
-            blocks = frames / Lanes;
+        uint32_t plainFrames;
+        uint32_t blocks = BlocksFrom(position, step, last, &plainFrames);
         if (blocks == 0) {
-            // Near the sample's ends: one plain frame.
-            position = MixMono8StereoLinearScalar(position, buffer, slot, sample, 1);
-            buffer += 2;
-            --frames;
+            // Near the sample's ends: plain frames.
+            if (plainFrames > frames)
+                plainFrames = frames;
+            position = MixMono8StereoLinearScalar(position, buffer, slot, sample, plainFrames);
+            buffer += 2 * plainFrames;
+            frames -= plainFrames;
             continue;
         }
+        if (blocks > frames / Lanes)
+            blocks = frames / Lanes;
         position = step > 0 ? MixBlocksFor<true>(position, buffer, step, sample->data, gains, blocks)
                             : MixBlocksFor<false>(position, buffer, step, sample->data, gains, blocks);
         buffer += 2 * Lanes * blocks;
