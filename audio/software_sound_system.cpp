@@ -51,6 +51,12 @@ bool SoftwareSoundSystem::setVoiceCount(uint16_t count)
         } else if (MemSize(slots) > bytes) {
             MemShrink(slots, bytes);
         }
+        if (!ok) {
+            // Never more voices than slots: the records beyond stay unused.
+            uint32_t held = MemSize(slots) / sizeof(VoiceSlot);
+            if (held < voiceCount)
+                voiceCount = static_cast<uint16_t>(held);
+        }
     }
     lock.Unlock();
     return ok;
@@ -58,9 +64,12 @@ bool SoftwareSoundSystem::setVoiceCount(uint16_t count)
 
 bool SoftwareSoundSystem::open(uint16_t bits, uint32_t rate, uint16_t channels, uint32_t format)
 {
-    if (!SoundSystem::open(bits, rate, channels, format))
-        return false;
+    // The render loop reads the format: it changes only while the loop is kept out.
     lock.Lock(true);
+    if (!SoundSystem::open(bits, rate, channels, format)) {
+        lock.Unlock();
+        return false;
+    }
     for (uint32_t i = 0; i < rateCallbacks.count; ++i) {
         RateCallback& callback = rateCallbacks[i];
         uint32_t hz = static_cast<uint32_t>(callback.rate);
