@@ -20,7 +20,9 @@ namespace {
 
 constexpr uint32_t kSeconds = 60;
 constexpr size_t kWindow = 441;       // 10 ms at 44.1 kHz
-constexpr long kMaxOffset = 20;       // start alignment searched within 200 ms
+constexpr long kMaxStart = 20;        // start alignment searched within 200 ms
+constexpr size_t kBlock = 200;        // re-aligned every 2 s ...
+constexpr long kMaxDrift = 3;         // ... by at most 30 ms, for tempos our tick rate can only approach
 constexpr double kMedianFloor = 0.97;
 constexpr double kChannelFloor = 0.90;
 
@@ -69,7 +71,7 @@ TEST(ReferencePlayer, ConvertedSongsFollowTheEstablishedPlayersLoudness) {
 
     std::vector<double> all;
     double worst = 1.0;
-    std::string table = "module                              left   right  offset(ms)\n";
+    std::string table = "module                              left   right  offset at start, at end (ms)\n";
     for (const std::string& name : ModuleFiles(dir)) {
         SCOPED_TRACE(name);
         const std::string path = dir + "/" + name;
@@ -92,14 +94,14 @@ TEST(ReferencePlayer, ConvertedSongsFollowTheEstablishedPlayersLoudness) {
         const size_t windows = std::min(ours.left.size(), refLeft.size()) / kWindow;
         const std::vector<std::vector<double>> a = {RmsEnvelope(ours.left, kWindow, windows), RmsEnvelope(ours.right, kWindow, windows)};
         const std::vector<std::vector<double>> b = {RmsEnvelope(refLeft, kWindow, windows), RmsEnvelope(refRight, kWindow, windows)};
-        const long offset = BestEnvelopeOffset(a, b, kMaxOffset);
-        const double left = EnvelopeCorrelation(a[0], b[0], offset);
-        const double right = EnvelopeCorrelation(a[1], b[1], offset);
+        const std::vector<long> offsets = AlignEnvelopes(a, b, kBlock, kMaxStart, kMaxDrift);
+        const double left = AlignedCorrelation(a[0], b[0], offsets);
+        const double right = AlignedCorrelation(a[1], b[1], offsets);
         all.push_back(left);
         all.push_back(right);
         worst = std::min({worst, left, right});
         char line[160];
-        std::snprintf(line, sizeof line, "%-34s %6.3f %6.3f %6ld\n", name.c_str(), left, right, offset * 10);
+        std::snprintf(line, sizeof line, "%-34s %6.3f %6.3f %6ld %6ld\n", name.c_str(), left, right, offsets.front() * 10, offsets.back() * 10);
         table += line;
     }
     ASSERT_FALSE(all.empty()) << "no modules in " << dir;

@@ -1,16 +1,20 @@
 #pragma once
 // Loudness-envelope comparison of two renders of the same song: RMS levels over short windows,
-// and their correlation at the best small time offset.
+// and their correlation after aligning the renders in time.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-std::vector<double> RmsEnvelope(const std::vector<int16_t>& samples, size_t window, size_t windows);
+using Envelope = std::vector<double>;
 
-// Pearson correlation of a[i] and b[i + offset] over the windows both cover.
-double EnvelopeCorrelation(const std::vector<double>& a, const std::vector<double>& b, long offset);
+Envelope RmsEnvelope(const std::vector<int16_t>& samples, size_t window, size_t windows);
 
-// The offset within -maxOffset..maxOffset at which the summed correlation of the channel pairs
-// (a[k], b[k]) is highest.
-long BestEnvelopeOffset(const std::vector<std::vector<double>>& a, const std::vector<std::vector<double>>& b,
-                        long maxOffset);
+// Pearson correlation of the pairs (a[i], b[i + offset[i]]) for every i where both exist.
+double AlignedCorrelation(const Envelope& a, const Envelope& b, const std::vector<long>& offset);
+
+// Offsets that align b with a, window by window, for a set of channels (a[k] with b[k]). The
+// start offset is searched within -maxStart..maxStart; after that the offset is refined block by
+// block (blockWindows each) within maxDrift of the previous block's, which follows a slow tempo
+// drift between the renders without letting a block jump to an unrelated place.
+std::vector<long> AlignEnvelopes(const std::vector<Envelope>& a, const std::vector<Envelope>& b, size_t blockWindows,
+                                 long maxStart, long maxDrift);

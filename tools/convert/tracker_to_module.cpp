@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "player/effect_command.h"
 #include "player/module_format.h"
 #include "tools/convert/byte_reader.h"
 #include "tools/convert/effect_mapping.h"
+#include "tools/convert/playable_tempo.h"
 
 namespace {
 
@@ -20,6 +22,14 @@ constexpr int8_t kHardLeft = -127, kHardRight = 127;
 
 std::string Place(size_t pattern, uint32_t row, uint32_t channel) {
     return "pattern " + std::to_string(pattern) + " row " + std::to_string(row) + " channel " + std::to_string(channel + 1);
+}
+
+uint8_t MapTempo(uint8_t tempo, const std::string& where, ConversionReport& report) {
+    const uint8_t playable = PlayableTempo(tempo);
+    if (playable != tempo) {
+        report.note("tempo " + std::to_string(tempo) + " (plays as " + std::to_string(playable) + ", the nearest whole tick rate)", where);
+    }
+    return playable;
 }
 
 uint32_t SongFlagsFor(const TrackerModule& song) {
@@ -47,8 +57,9 @@ PatternCell MapCell(const TrackerModule& song, const TrackerCell& in, const std:
         columns[0] = v.effect;
     }
     if (in.effect || in.param) {
-        const MappedEffect e = MapPatternEffect(song.format, in.effect, in.param);
+        MappedEffect e = MapPatternEffect(song.format, in.effect, in.param);
         if (e.unsupported) report.note(e.unsupported, where);
+        if (e.command == static_cast<uint8_t>(EffectCommand::SetTempo)) e.param = MapTempo(e.param, where, report);
         columns[1] = e;
     }
     // The volume column's command runs first, as the source trackers run it before the effect.
@@ -162,7 +173,7 @@ ModuleContent TrackerToModule(const TrackerModule& song, ConversionReport& repor
     out.channelCount = song.channels;
     out.initialGlobalVolume = 255;
     out.initialSpeed = song.initialSpeed;
-    out.initialTempo = song.initialTempo;
+    out.initialTempo = MapTempo(song.initialTempo, "song start", report);
 
     for (size_t p = 0; p < song.patterns.size(); ++p) {
         const TrackerPattern& in = song.patterns[p];
