@@ -210,9 +210,9 @@ bool ImageChecker::checkSampleBlocks(ModuleLayout& layout)
         position = AlignModuleOffset(position);
         if (!inside(position, SampleHeaderSize))
             return fail(LoadCheck::SampleHeaderTruncated, j, position);
-        const SampleHeader header = ReadSampleHeader(image_, static_cast<uint32_t>(position));
+        const SampleHeader header = ReadSampleHeader(image_ + position);
         if (!inside(position + SampleHeaderSize, header.dataLength))
-            return fail(LoadCheck::SampleDataTruncated, j, position + offsetof(SampleHeader, dataLength));
+            return fail(LoadCheck::SampleDataTruncated, j, position + SampleHeaderLengthOffset);
         position += SampleHeaderSize + uint64_t{header.dataLength};
     }
     layout.end = static_cast<uint32_t>(position);
@@ -238,11 +238,4 @@ bool CheckModuleImage(const uint8_t* image, size_t size, ModuleLayout* layout, L
     if (error != nullptr)
         *error = LoadError{};
     return true;
-}
-
-SampleHeader ReadSampleHeader(const uint8_t* image, uint32_t blockOffset)
-{
-    SampleHeader header;
-    std::memcpy(&header, image + blockOffset, sizeof header);
-    return header;
 }

@@ -30,6 +30,3 @@ struct ModuleLayout {
 // nothing outside the image and writes nothing into it. On success fills layout (when given) and
 // returns true; otherwise fills error (when given) and returns false.
 bool CheckModuleImage(const uint8_t* image, size_t size, ModuleLayout* layout, LoadError* error);
-
-// The header of sample block j of a checked image, whose block starts at blockOffset.
-SampleHeader ReadSampleHeader(const uint8_t* image, uint32_t blockOffset);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // The VXmu module image, byte for byte. All values are little-endian (the targets are x86, so the
 // records below are used or copied as they lie). Offsets count from the start of the image, which
@@ -176,9 +177,8 @@ constexpr uint32_t SampleHeaderCopyData = 0x10000;
 constexpr uint32_t SampleHeaderPcm = 0;
 constexpr uint32_t SampleHeaderDelta = 1;
 
-// The header of one sample block; sampleRate is not 4-byte aligned in the image, so the record is
-// packed and copied out of the image rather than used in place.
-#pragma pack(push, 1)
+// The header of one sample block, as values. In the image its 28 bytes lie at the offsets below;
+// sampleRate is not 4-byte aligned there, so the header is always read and written field by field.
 struct SampleHeader {
     uint16_t bitsPerSample;  // 8 or 16
     uint32_t sampleRate;
@@ -189,7 +189,41 @@ struct SampleHeader {
     uint32_t loopStart;  // in frames
     uint32_t loopEnd;    // in frames
 };
-#pragma pack(pop)
+
+constexpr uint32_t SampleHeaderBitsOffset = 0;
+constexpr uint32_t SampleHeaderRateOffset = 2;
+constexpr uint32_t SampleHeaderChannelsOffset = 6;
+constexpr uint32_t SampleHeaderLengthOffset = 8;
+constexpr uint32_t SampleHeaderFlagsOffset = 12;
+constexpr uint32_t SampleHeaderEncodingOffset = 16;
+constexpr uint32_t SampleHeaderLoopStartOffset = 20;
+constexpr uint32_t SampleHeaderLoopEndOffset = 24;
+
+inline SampleHeader ReadSampleHeader(const uint8_t* block)
+{
+    SampleHeader header;
+    std::memcpy(&header.bitsPerSample, block + SampleHeaderBitsOffset, 2);
+    std::memcpy(&header.sampleRate, block + SampleHeaderRateOffset, 4);
+    std::memcpy(&header.channels, block + SampleHeaderChannelsOffset, 2);
+    std::memcpy(&header.dataLength, block + SampleHeaderLengthOffset, 4);
+    std::memcpy(&header.sampleFlags, block + SampleHeaderFlagsOffset, 4);
+    std::memcpy(&header.encoding, block + SampleHeaderEncodingOffset, 4);
+    std::memcpy(&header.loopStart, block + SampleHeaderLoopStartOffset, 4);
+    std::memcpy(&header.loopEnd, block + SampleHeaderLoopEndOffset, 4);
+    return header;
+}
+
+inline void WriteSampleHeader(const SampleHeader& header, uint8_t* block)
+{
+    std::memcpy(block + SampleHeaderBitsOffset, &header.bitsPerSample, 2);
+    std::memcpy(block + SampleHeaderRateOffset, &header.sampleRate, 4);
+    std::memcpy(block + SampleHeaderChannelsOffset, &header.channels, 2);
+    std::memcpy(block + SampleHeaderLengthOffset, &header.dataLength, 4);
+    std::memcpy(block + SampleHeaderFlagsOffset, &header.sampleFlags, 4);
+    std::memcpy(block + SampleHeaderEncodingOffset, &header.encoding, 4);
+    std::memcpy(block + SampleHeaderLoopStartOffset, &header.loopStart, 4);
+    std::memcpy(block + SampleHeaderLoopEndOffset, &header.loopEnd, 4);
+}
 
 static_assert(sizeof(ModuleHeader) == ModuleHeaderSize, "ModuleHeader layout");
 static_assert(offsetof(ModuleHeader, instrumentCount) == 40, "ModuleHeader layout");
@@ -206,6 +240,4 @@ static_assert(offsetof(SampleInfoRecord, tuning) == 84, "SampleInfoRecord layout
 static_assert(offsetof(SampleInfoRecord, defaultPanning) == 108, "SampleInfoRecord layout");
 static_assert(offsetof(SampleInfoRecord, sampleRoom) == 112, "SampleInfoRecord layout");
 static_assert(offsetof(SampleInfoRecord, sampleHandleRoom) == 160, "SampleInfoRecord layout");
-static_assert(sizeof(SampleHeader) == SampleHeaderSize, "SampleHeader layout");
-static_assert(offsetof(SampleHeader, dataLength) == 8, "SampleHeader layout");
-static_assert(offsetof(SampleHeader, loopEnd) == 24, "SampleHeader layout");
+static_assert(SampleHeaderLoopEndOffset + 4 == SampleHeaderSize, "SampleHeader layout");

@@ -145,7 +145,7 @@ bool ModulePlayer::load(uint8_t* image, uint32_t imageSize)
         MemFill(&sample, 0, sizeof sample);
         sample.release();
         position = AlignModuleOffset(position);
-        const SampleHeader block = ReadSampleHeader(image, static_cast<uint32_t>(position));
+        const SampleHeader block = ReadSampleHeader(image + position);
         uint8_t* data = image + position + SampleHeaderSize;
         sample.init(block.encoding, block.bitsPerSample, block.sampleRate, block.channels,
                     block.dataLength, data, block.sampleFlags);
@@ -155,7 +155,7 @@ bool ModulePlayer::load(uint8_t* image, uint32_t imageSize)
             // of the same image does not decode it again.
             if (sample.encoding == SampleEncodingPcm && sample.data == data) {
                 const uint32_t plain = SampleHeaderPcm;
-                std::memcpy(image + position + offsetof(SampleHeader, encoding), &plain, sizeof plain);
+                std::memcpy(image + position + SampleHeaderEncodingOffset, &plain, sizeof plain);
             }
         }
         if ((block.sampleFlags & SampleHeaderLoop) != 0)

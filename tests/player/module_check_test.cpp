@@ -127,15 +127,15 @@ std::vector<Corruption> Corruptions()
          LoadCheck::SampleHeaderTruncated, 0, [](L l) { return uint64_t{l.firstSampleBlock}; }},
         {"SampleDataOneBytePastImage", true,
          [](ModuleImage& m, L l) {
-             uint64_t field = l.firstSampleBlock + offsetof(SampleHeader, dataLength);
+             uint64_t field = l.firstSampleBlock + SampleHeaderLengthOffset;
              m.putU32(field, m.u32(field) + 1);
          },
          LoadCheck::SampleDataTruncated, 0,
-         [](L l) { return l.firstSampleBlock + uint64_t{offsetof(SampleHeader, dataLength)}; }},
+         [](L l) { return l.firstSampleBlock + uint64_t{SampleHeaderLengthOffset}; }},
         {"SampleDataLengthHuge", true,
-         [](ModuleImage& m, L l) { m.putU32(l.firstSampleBlock + offsetof(SampleHeader, dataLength), 0xFFFFFFFFu); },
+         [](ModuleImage& m, L l) { m.putU32(l.firstSampleBlock + SampleHeaderLengthOffset, 0xFFFFFFFFu); },
          LoadCheck::SampleDataTruncated, 0,
-         [](L l) { return l.firstSampleBlock + uint64_t{offsetof(SampleHeader, dataLength)}; }},
+         [](L l) { return l.firstSampleBlock + uint64_t{SampleHeaderLengthOffset}; }},
     };
 }
 

@@ -262,8 +262,9 @@ std::vector<uint8_t> BuildModuleImage(const ModuleContent& content)
 
     for (const ModuleSample& sample : content.samples) {
         image.align();
-        SampleHeader sampleHeader = MakeSampleHeader(sample);
-        image.append(&sampleHeader, sizeof sampleHeader);
+        uint8_t headerBytes[SampleHeaderSize] = {};
+        WriteSampleHeader(MakeSampleHeader(sample), headerBytes);
+        image.append(headerBytes, sizeof headerBytes);
         if (sample.deltaCoded) {
             std::vector<uint8_t> coded = DeltaEncode(sample.data, sample.bits, sample.channels);
             image.append(coded.data(), coded.size());
