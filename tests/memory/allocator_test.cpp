@@ -67,13 +67,13 @@ TEST(MemAlloc, HeaderRecordsTagOffsetFlagsSizeAndAlignment) {
     const BlockHeader* header = MemHeader(block);
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(std::memcmp(header->tag, "VXmm", 4), 0);
-    EXPECT_EQ(uint32_t(header->flags), 0xFF7F);
+    EXPECT_EQ(uint32_t(header->flags), 0xFF7Fu);
     EXPECT_EQ(uint32_t(header->size), 10u);
     EXPECT_EQ(uint32_t(header->alignment), MemAlignment);
     EXPECT_EQ(uint32_t(header->zero), 0u);
     uint16_t backOffset;
     std::memcpy(&backOffset, static_cast<uint8_t*>(block) - 2, 2);
-    EXPECT_EQ(backOffset + 2, uint32_t(header->offset));
+    EXPECT_EQ(backOffset + 2u, uint32_t(header->offset));
     EXPECT_EQ(reinterpret_cast<const uint8_t*>(header) + header->offset, block);
     MemFree(block);
 }
@@ -155,7 +155,7 @@ TEST(MemAlloc, UserBlockIsTheFirstAlignedAddressAtLeast22BytesAboveTheRawStart) 
         EXPECT_TRUE(Aligned(block));
         const BlockHeader* header = MemHeader(block);
         ASSERT_NE(header, nullptr);
-        EXPECT_GE(uint32_t(header->offset), 22);
+        EXPECT_GE(uint32_t(header->offset), 22u);
         EXPECT_LT(uint32_t(header->offset), 22 + MemAlignment);
         EXPECT_TRUE(heap.Inside(block, 33));
         static const uint16_t offsetsOf4[4] = {24, 23, 22, 25};
