@@ -225,10 +225,14 @@ private:
         if (pos_ >= lines_.size())
             throw SourceError(opened, "the " + block + " block has no 'end'");
         const SourceLine& line = lines_[pos_];
-        if (line.tokens[0].text == "end") {
+        const std::string& key = line.tokens[0].text;
+        if (key == "end") {
             noMore(line, 1);
             return false;
         }
+        if (key == "song" || key == "instrument" || key == "track" || key == "pattern" || key == "order")
+            throw SourceError(opened, "the " + block + " block has no 'end' before '" + key + "' on line " +
+                                          std::to_string(line.number));
         return true;
     }
 
