@@ -90,7 +90,7 @@ bool ParseUnsigned(const std::string& text, uint64_t max, uint64_t& result) {
     for (char c : text) {
         if (c < '0' || c > '9') return false;
         uint64_t digit = static_cast<uint64_t>(c - '0');
-        if (value > (max - digit) / 10) return false;
+        if (digit > max || value > (max - digit) / 10) return false;
         value = value * 10 + digit;
     }
     result = value;

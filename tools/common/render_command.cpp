@@ -1,0 +1,117 @@
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "data/embedded_song.h"
+#include "tools/common/command_line.h"
+#include "tools/common/render_command.h"
+#include "tools/common/offline_render.h"
+#include "tools/common/progress_bar.h"
+#include "tools/common/terminal.h"
+#include "tools/common/wav_writer.h"
+
+namespace {
+
+// A WAV data chunk holds at most 4 GiB, four bytes per stereo frame.
+constexpr uint64_t MaxFrames = (UINT32_MAX - 36) / 4;
+// One pass of a song that never wraps ends here.
+constexpr uint64_t PassLimitFrames = uint64_t{OfflineRate} * 60 * 10;
+
+const char* const Usage =
+    "usage: vxrender [MODULE] -o OUT.wav [--frames N | --seconds S] [--voices V] "
+    "[--interpolation 0|1|2]\n";
+
+int UsageError(std::FILE* err, const std::string& message) {
+    std::fprintf(err, "vxrender: %s\n%s", message.c_str(), Usage);
+    return ExitUsage;
+}
+
+bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return false;
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return !file.bad();
+}
+
+}  // namespace
+
+int RunRenderCommand(int argc, const char* const* argv, std::FILE* err) {
+    CommandLine line;
+    std::string error;
+    const std::vector<OptionSpec> specs = {
+        {"output", 'o', true},      {"frames", 0, true}, {"seconds", 0, true},
+        {"voices", 0, true},        {"interpolation", 0, true}, {"help", 'h', false},
+    };
+    if (!line.parse(argc, argv, specs, error)) return UsageError(err, error);
+    if (line.has("help")) {
+        std::fputs(Usage, stdout);
+        return ExitSuccess;
+    }
+    if (line.positionals().size() > 1) return UsageError(err, "more than one module given");
+    if (!line.has("output") || line.value("output").empty()) return UsageError(err, "no output file given (-o)");
+    if (line.has("frames") && line.has("seconds")) return UsageError(err, "--frames and --seconds exclude each other");
+
+    RenderLength length{true, PassLimitFrames};
+    if (line.has("frames")) {
+        uint64_t frames = 0;
+        if (!ParseUnsigned(line.value("frames"), MaxFrames, frames))
+            return UsageError(err, "--frames needs a whole number of frames up to " + std::to_string(MaxFrames));
+        length = {false, frames};
+    } else if (line.has("seconds")) {
+        double seconds = 0;
+        if (!ParseNonNegative(line.value("seconds"), seconds) || seconds * OfflineRate > MaxFrames)
+            return UsageError(err, "--seconds needs a non-negative number of seconds");
+        length = {false, static_cast<uint64_t>(std::llround(seconds * OfflineRate))};
+    }
+
+    OfflineRenderSettings settings;
+    if (line.has("voices")) {
+        uint64_t voices = 0;
+        if (!ParseUnsigned(line.value("voices"), 65535, voices) || voices == 0)
+            return UsageError(err, "--voices needs a number from 1 to 65535");
+        settings.voices = static_cast<uint16_t>(voices);
+    }
+    if (line.has("interpolation")) {
+        uint64_t mode = 0;
+        if (!ParseUnsigned(line.value("interpolation"), 2, mode))
+            return UsageError(err, "--interpolation needs 0, 1 or 2");
+        settings.interpolation = static_cast<uint32_t>(mode);
+    }
+
+    std::vector<uint8_t> image;
+    std::string source = "the embedded song";
+    if (line.positionals().empty()) {
+        image.assign(EmbeddedSongImage, EmbeddedSongImage + EmbeddedSongSize);
+    } else {
+        source = line.positionals()[0];
+        if (!ReadFile(source, image)) {
+            std::fprintf(err, "vxrender: cannot read %s\n", source.c_str());
+            return ExitFailure;
+        }
+    }
+
+    ProgressBar progress(err, IsTerminal(err));
+    uint64_t total = length.onePass ? 0 : length.frames;  // a pass has no known length
+    RenderedAudio audio;
+    bool rendered = RenderModule(image, settings, length, audio, error,
+                                 [&](uint64_t done) { progress.update(done, total, OfflineRate); });
+    if (rendered) progress.update(audio.left.size(), total == 0 ? 0 : total, OfflineRate);
+    progress.finish();
+    if (!rendered) {
+        std::fprintf(err, "vxrender: %s: %s\n", source.c_str(), error.c_str());
+        return ExitFailure;
+    }
+    if (length.onePass && !audio.wrapped)
+        std::fprintf(err, "vxrender: the song did not wrap within %llu frames; rendered that many\n",
+                     static_cast<unsigned long long>(length.frames));
+
+    std::vector<uint8_t> wav = WavBytes16(Interleave(audio.left, audio.right), OfflineChannels, OfflineRate);
+    if (!WriteFileBytes(line.value("output"), wav, error)) {
+        std::fprintf(err, "vxrender: %s\n", error.c_str());
+        return ExitFailure;
+    }
+    return ExitSuccess;
+}
