@@ -1,0 +1,250 @@
+// Small XM and MOD files written here, converted, and checked cell by cell; truncated files are
+// refused with a message naming what is missing; the command's exit codes and output file.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "player/effect_command.h"
+#include "player/module_format.h"
+#include "tools/convert/conversion_report.h"
+#include "tools/convert/convert_command.h"
+#include "tools/convert/convert_tracker_file.h"
+#include "tools/convert/mod_reader.h"
+#include "tools/convert/tracker_to_module.h"
+#include "tools/convert/xm_reader.h"
+
+namespace {
+
+struct Bytes {
+    std::vector<uint8_t> b;
+    void u8(unsigned v) { b.push_back(static_cast<uint8_t>(v)); }
+    void u16(unsigned v) { u8(v & 0xFF); u8(v >> 8); }
+    void u16be(unsigned v) { u8(v >> 8); u8(v & 0xFF); }
+    void u32(uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); }
+    void text(const std::string& s, size_t n) { for (size_t i = 0; i < n; ++i) u8(i < s.size() ? s[i] : 0); }
+    void zeros(size_t n) { b.insert(b.end(), n, 0); }
+};
+
+// Two channels, one two-row pattern played twice, one instrument with a looped 8-bit sample and
+// a sustained volume envelope.
+std::vector<uint8_t> SmallXm() {
+    Bytes x;
+    x.text("Extended Module: ", 17);
+    x.text("small", 20);
+    x.u8(0x1A);
+    x.text("test", 20);
+    x.u16(0x0104);
+    x.u32(276);
+    x.u16(2); x.u16(0); x.u16(2); x.u16(1); x.u16(1); x.u16(1); x.u16(6); x.u16(125);
+    x.zeros(256);  // order table: pattern 0 twice
+    const std::vector<uint8_t> cells = {49, 1, 0x30, 0xA, 0x20,  // C-4, instrument 1, volume 32, A20
+                                        0x80,                    // empty
+                                        0x81, 97,                // key off
+                                        0x98, 0x0F, 0x05};       // F05
+    x.u32(9); x.u8(0); x.u16(2); x.u16(static_cast<unsigned>(cells.size()));
+    x.b.insert(x.b.end(), cells.begin(), cells.end());
+
+    const size_t instrument = x.b.size();
+    x.u32(263); x.text("bell", 22); x.u8(0); x.u16(1); x.u32(40);
+    x.zeros(96);  // every note plays sample 0
+    x.u16(0); x.u16(64); x.u16(10); x.u16(32); x.u16(20); x.u16(0); x.zeros(36);  // volume envelope
+    x.zeros(48);                                                                   // panning envelope
+    x.u8(3); x.u8(0); x.u8(1); x.u8(0); x.u8(2); x.u8(0); x.u8(0); x.u8(0);
+    x.u8(3); x.u8(0);                    // volume envelope on with sustain; panning envelope off
+    x.zeros(4); x.u16(0x100);            // no auto-vibrato; fade-out
+    x.zeros(263 - (x.b.size() - instrument));
+    x.u32(4); x.u32(1); x.u32(2); x.u8(48); x.u8(0xF0); x.u8(1); x.u8(128); x.u8(2); x.u8(0); x.text("s", 22);
+    for (int d : {0, 10, -5, -8}) x.u8(static_cast<uint8_t>(d));  // 0, 10, 5, -3 delta-coded
+    return x.b;
+}
+
+// Four channels, one pattern, one 4-byte sample with finetune -1; effect Cxx and E0x in row 0.
+std::vector<uint8_t> SmallMod() {
+    Bytes m;
+    m.text("small mod", 20);
+    m.text("s1", 22); m.u16be(2); m.u8(0x0F); m.u8(64); m.u16be(0); m.u16be(1);
+    for (int s = 1; s < 31; ++s) m.zeros(30);
+    m.u8(1); m.u8(127); m.zeros(128); m.text("M.K.", 4);
+    Bytes pattern;
+    pattern.u8(0x01); pattern.u8(0xAC); pattern.u8(0x1C); pattern.u8(0x20);  // period 428, sample 1, C20
+    pattern.zeros(8);
+    pattern.u8(0); pattern.u8(0); pattern.u8(0x0E); pattern.u8(0x01);        // E01 (filter)
+    pattern.zeros(64 * 16 - 16);
+    m.b.insert(m.b.end(), pattern.b.begin(), pattern.b.end());
+    for (int v : {0, 64, -64, 127}) m.u8(static_cast<uint8_t>(v));
+    return m.b;
+}
+
+ModuleContent Converted(const TrackerModule& song, ConversionReport& report) { return TrackerToModule(song, report); }
+
+TEST(XmConversion, CellsSamplesAndEnvelopesCarryOver) {
+    const std::vector<uint8_t> file = SmallXm();
+    ConversionReport report;
+    const ModuleContent c = Converted(ReadXm(file.data(), file.size()), report);
+    EXPECT_TRUE(report.empty()) << report.text();
+    EXPECT_EQ(c.songFlags, LinearMode | CentredPanningCommand);
+    EXPECT_EQ(c.channelCount, 2u);
+    EXPECT_EQ(c.orders, (std::vector<uint32_t>{0, 0}));
+    EXPECT_EQ(c.initialSpeed, 6);
+    EXPECT_EQ(c.initialTempo, 125);
+
+    const PatternCell& first = c.patterns.at(0).cells.at(0);
+    EXPECT_EQ(first.note, 49);
+    EXPECT_EQ(first.instrument, 1);
+    EXPECT_EQ(first.effect1, CellVolumeFlag);
+    EXPECT_EQ(first.volume, 128);
+    EXPECT_EQ(first.effect2, uint8_t(EffectCommand::VolumeSlide));
+    EXPECT_EQ(first.param2, 0x20);
+    EXPECT_EQ(c.patterns[0].cells[1].effect2, 0);
+    EXPECT_EQ(c.patterns[0].cells[2].note, NoteOff);
+    EXPECT_EQ(c.patterns[0].cells[3].effect2, uint8_t(EffectCommand::SetSpeed));
+    EXPECT_EQ(c.patterns[0].cells[3].param2, 5);
+
+    ASSERT_EQ(c.samples.size(), 1u);
+    const ModuleSample& s = c.samples[0];
+    EXPECT_EQ(s.data, (std::vector<uint8_t>{0, 10, 5, 0xFD}));
+    EXPECT_TRUE(s.loop);
+    EXPECT_FALSE(s.pingPong);
+    EXPECT_EQ(s.loopStart, 1u);
+    EXPECT_EQ(s.loopEnd, 3u);
+    EXPECT_EQ(s.defaultVolume, 192);
+    EXPECT_EQ(s.tuning, 112u);  // finetune -16 + 128
+    EXPECT_EQ(s.relativeNote, 2);
+
+    const Instrument& ins = c.instruments.at(0);
+    EXPECT_EQ(ins.envelopeFlags, VolumeEnvelopeOn | VolumeSustainOn);
+    EXPECT_EQ(ins.volumePointCount, 3);
+    EXPECT_EQ(ins.volumeEnvelopePoints[0].value, 255);
+    EXPECT_EQ(ins.volumeEnvelopePoints[1].tick, 10);
+    EXPECT_EQ(ins.volumeEnvelopePoints[1].value, 128);
+    EXPECT_EQ(ins.volumeSustainPoint, 1);
+    EXPECT_EQ(ins.fadeOut, 0x100);
+    EXPECT_EQ(ins.sampleMap[48], 0);
+    EXPECT_EQ(ins.noteMap[49], 49);
+
+    const ConversionResult whole = ConvertTrackerFile(file);
+    EXPECT_TRUE(whole.ok) << whole.error;
+    EXPECT_EQ(whole.formatName, "XM");
+}
+
+TEST(ModConversion, PeriodsPanningAndFinetuneCarryOver) {
+    const std::vector<uint8_t> file = SmallMod();
+    ConversionReport report;
+    const ModuleContent c = Converted(ReadMod(file.data(), file.size()), report);
+    EXPECT_EQ(c.songFlags, AmigaLimits | CentredPanningCommand);  // AmigaMode
+    EXPECT_EQ(c.channelDefaults, (std::vector<int8_t>{-127, 127, 127, -127}));
+    const PatternCell& cell = c.patterns.at(0).cells.at(0);
+    EXPECT_EQ(cell.note, 61);  // period 428 plays at the reference rate, AmigaMode's note 61
+    EXPECT_EQ(cell.instrument, 1);
+    EXPECT_EQ(cell.effect2, uint8_t(EffectCommand::SetVolumeCommand));
+    EXPECT_EQ(cell.param2, 128);
+    EXPECT_EQ(c.samples.at(0).tuning, 8280u);  // finetune -1
+    EXPECT_EQ(c.samples[0].data, (std::vector<uint8_t>{0, 64, 0xC0, 127}));
+    EXPECT_EQ(report.count("E0x Amiga filter"), 1u);
+    EXPECT_TRUE(ConvertTrackerFile(file).ok);
+}
+
+TEST(ModConversion, PeriodsMapToNearestNote) {
+    const std::pair<uint32_t, uint8_t> cases[] = {{856, 37}, {428, 49}, {214, 61}, {113, 72}, {430, 49}, {0, 0}};
+    for (const auto& [period, note] : cases) EXPECT_EQ(ModNoteFromPeriod(period), note) << period;
+    const char* tags[] = {"M.K.", "M!K!", "FLT4", "6CHN", "8CHN", "12CH", "CD81", "????"};
+    const uint32_t channels[] = {4, 4, 4, 6, 8, 12, 8, 0};
+    for (size_t i = 0; i < 8; ++i) EXPECT_EQ(ModChannelsFromTag(tags[i]), channels[i]) << tags[i];
+}
+
+TEST(TruncatedFiles, AreRefusedWithWhatIsMissing) {
+    for (const std::vector<uint8_t>& file : {SmallXm(), SmallMod()}) {
+        for (size_t size = 0; size < file.size(); ++size) {
+            const ConversionResult r = ConvertTrackerFile(std::vector<uint8_t>(file.begin(), file.begin() + static_cast<long>(size)));
+            ASSERT_FALSE(r.ok) << size;
+            EXPECT_FALSE(r.error.empty()) << size;
+            EXPECT_TRUE(r.image.empty());
+        }
+    }
+    const std::vector<uint8_t> xm = SmallXm();
+    const ConversionResult r = ConvertTrackerFile(std::vector<uint8_t>(xm.begin(), xm.end() - 1));
+    EXPECT_NE(r.error.find("sample data of instrument 1"), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find("truncated"), std::string::npos) << r.error;
+}
+
+TEST(MalformedFiles, NameTheFault) {
+    std::vector<uint8_t> xm = SmallXm();
+    xm[68] = 0;  // no channels
+    EXPECT_NE(ConvertTrackerFile(xm).error.find("channel count 0"), std::string::npos);
+    xm = SmallXm();
+    xm[336 + 5] = 0;  // a pattern of 0 rows
+    xm[336 + 6] = 0;
+    EXPECT_NE(ConvertTrackerFile(xm).error.find("has 0 rows"), std::string::npos) << ConvertTrackerFile(xm).error;
+    EXPECT_NE(ConvertTrackerFile(std::vector<uint8_t>(2000, 0)).error.find("not a tracker module"), std::string::npos);
+}
+
+class ConvertCommand : public ::testing::Test {
+protected:
+    std::string dir = ::testing::TempDir();
+    std::string out = dir + "vxconvert_out.vxm";
+    std::string messages;
+
+    int run(std::vector<std::string> args, std::string* printed = nullptr) {
+        std::vector<const char*> argv = {"vxconvert"};
+        for (const std::string& a : args) argv.push_back(a.c_str());
+        std::FILE* o = std::tmpfile();
+        std::FILE* e = std::tmpfile();
+        const int code = RunConvertCommand(static_cast<int>(argv.size()), argv.data(), o, e);
+        if (printed) *printed = Read(o);
+        messages = Read(e);
+        std::fclose(o);
+        std::fclose(e);
+        return code;
+    }
+    static std::string Read(std::FILE* f) {
+        std::string s;
+        std::rewind(f);
+        for (int c; (c = std::fgetc(f)) != EOF;) s += static_cast<char>(c);
+        return s;
+    }
+    std::string write(const std::string& name, const std::vector<uint8_t>& bytes) {
+        const std::string path = dir + name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+        return path;
+    }
+    bool exists(const std::string& path) { return std::ifstream(path).good(); }
+    void SetUp() override { std::remove(out.c_str()); }
+};
+
+TEST_F(ConvertCommand, UsageErrorsExitTwo) {
+    EXPECT_EQ(run({}), 2);
+    EXPECT_NE(messages.find("usage: vxconvert"), std::string::npos);
+    EXPECT_EQ(run({"a.xm"}), 2);
+    EXPECT_EQ(run({"a.xm", "b.xm", "-o", out}), 2);
+    EXPECT_EQ(run({"a.xm", "-o", out, "--loud"}), 2);
+}
+
+TEST_F(ConvertCommand, BadInputExitsOneWithoutOutput) {
+    EXPECT_EQ(run({dir + "does_not_exist.xm", "-o", out}), 1);
+    const std::vector<uint8_t> xm = SmallXm();
+    const std::string cut = write("cut.xm", std::vector<uint8_t>(xm.begin(), xm.begin() + 300));
+    EXPECT_EQ(run({cut, "-o", out}), 1);
+    EXPECT_NE(messages.find("cut.xm: file truncated"), std::string::npos) << messages;
+    EXPECT_FALSE(exists(out));
+}
+
+TEST_F(ConvertCommand, WritesTheModuleAndReportsOnlyWhenAsked) {
+    std::string printed;
+    EXPECT_EQ(run({write("small.xm", SmallXm()), "-o", out, "--report"}, &printed), 0) << messages;
+    EXPECT_EQ(printed, "");  // nothing the format cannot express
+    std::ifstream f(out, std::ios::binary);
+    const std::vector<uint8_t> image((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    ASSERT_GE(image.size(), 4u);
+    EXPECT_EQ(std::string(image.begin(), image.begin() + 4), "VXmu");
+
+    EXPECT_EQ(run({write("small.mod", SmallMod()), "-o", out, "--report"}, &printed), 0) << messages;
+    EXPECT_NE(printed.find("E0x Amiga filter: 1 time (pattern 0 row 0 channel 4)"), std::string::npos) << printed;
+    EXPECT_EQ(run({write("small.mod", SmallMod()), "-o", out}, &printed), 0);
+    EXPECT_EQ(printed, "");
+}
+
+}  // namespace
