@@ -1,0 +1,146 @@
+// Song flow commands: jumps, breaks, loops and row repeats, followed row by row at speed 1.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/player/effect_test_fixture.h"
+
+using E = EffectCommand;
+using Kind = VoiceLogSoundSystem::Kind;
+
+namespace {
+
+using Position = std::pair<int, int>;  // order, row
+
+}  // namespace
+
+class EffectFlowTest : public EffectTest {
+protected:
+    // The order and row of each of the next `rows` row ticks (at speed 1).
+    std::vector<Position> Play(int rows)
+    {
+        std::vector<Position> played;
+        for (int i = 0; i < rows; ++i) {
+            Tick();
+            played.emplace_back(player->currentOrder, player->currentRow);
+        }
+        return played;
+    }
+};
+
+// Command 21 with 0x16 goes on at row 16 of the next order's pattern.
+TEST_F(EffectFlowTest, PatternBreakReadsDecimalDigits)
+{
+    ModuleContent content = EffectModule(1, 32, 1, 2);
+    content.patterns[0].cell(2, 0, 1) = EffectCell(0, 0, E::PatternBreak, 0x16);
+    content.patterns[1].cell(16, 0, 1) = EffectCell(1, 61);
+    Start(content);
+    EXPECT_EQ(Play(5), (std::vector<Position>{{0, 0}, {0, 1}, {0, 2}, {1, 16}, {1, 17}}));
+    EXPECT_EQ(Channel().note, 61u);
+}
+
+// A break to a row beyond the pattern reached starts that pattern at row 0: its cells there
+// would belong to no row of it.
+TEST_F(EffectFlowTest, PatternBreakPastThePatternEndStartsAtRowZero)
+{
+    ModuleContent content = EffectModule(1, 32, 1, 2);
+    content.patterns[1] = ModulePattern::Empty(8, 1);
+    content.patterns[1].cell(0, 0, 1) = EffectCell(1, 49);
+    content.patterns[0].cell(1, 0, 1) = EffectCell(0, 0, E::PatternBreak, 0x20);
+    Start(content);
+    EXPECT_EQ(Play(4), (std::vector<Position>{{0, 0}, {0, 1}, {1, 0}, {1, 1}}));
+    EXPECT_EQ(Channel().note, 49u);
+}
+
+// A jump and a break in one row: with the jump first the song goes on at the break's row of the
+// jump's order; with the break first the jump's row 0 wins.
+TEST_F(EffectFlowTest, JumpAndBreakInOneRow)
+{
+    struct Case {
+        E first;
+        uint8_t firstParameter;
+        E second;
+        uint8_t secondParameter;
+        Position next;
+    };
+    const Case cases[] = {
+        {E::PositionJump, 5, E::PatternBreak, 0x08, {5, 8}},
+        {E::PatternBreak, 0x08, E::PositionJump, 5, {5, 0}},
+        {E::PositionJump, 3, E::PositionJump, 4, {4, 0}},
+        {E::PositionJump, 9, E::PositionJump, 9, {0, 0}},  // no such order: order 0
+    };
+    for (const Case& c : cases) {
+        ModuleContent content = EffectModule(2, 16, 1, 1);
+        content.orders = {0, 0, 0, 0, 0, 0};
+        content.patterns[0].cell(1, 0, 2) = EffectCell(0, 0, c.first, c.firstParameter);
+        content.patterns[0].cell(1, 1, 2) = EffectCell(0, 0, c.second, c.secondParameter);
+        Start(content);
+        std::vector<Position> played = Play(3);
+        EXPECT_EQ(played[2], c.next);
+    }
+}
+
+// Start mark on row 4, end mark with 2 on row 7: rows 4 to 7 play three times, then the song
+// goes on; a later end mark without a new start mark does nothing.
+TEST_F(EffectFlowTest, PatternLoopPlaysThreeTimes)
+{
+    ModuleContent content = EffectModule(1, 12, 1);
+    content.patterns[0].cell(4, 0, 1) = EffectCell(0, 0, E::PatternLoop, 0);
+    content.patterns[0].cell(7, 0, 1) = EffectCell(0, 0, E::PatternLoop, 2);
+    content.patterns[0].cell(9, 0, 1) = EffectCell(0, 0, E::PatternLoop, 2);
+    Start(content);
+    std::vector<int> rows;
+    for (const Position& p : Play(20)) rows.push_back(p.second);
+    EXPECT_EQ(rows, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 4, 5, 6, 7, 4, 5, 6, 7, 8, 9, 10, 11}));
+}
+
+// An end mark without a start mark, or with one left behind in another pattern, does nothing.
+TEST_F(EffectFlowTest, PatternLoopNeedsAStartInThePattern)
+{
+    ModuleContent content = EffectModule(1, 4, 1, 2);
+    content.patterns[0].cell(1, 0, 1) = EffectCell(0, 0, E::PatternLoop, 1);
+    content.patterns[0].cell(2, 0, 1) = EffectCell(0, 0, E::PatternLoop, 0);
+    content.patterns[1].cell(2, 0, 1) = EffectCell(0, 0, E::PatternLoop, 1);
+    Start(content);
+    EXPECT_EQ(Play(8), (std::vector<Position>{{0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 0}, {1, 1}, {1, 2}, {1, 3}}));
+}
+
+// Command 23 with 2: the row plays three times, its note starts once and its effects run on
+// every pass. With 0 the row plays once.
+TEST_F(EffectFlowTest, PatternDelayRepeatsTheRow)
+{
+    struct Case {
+        uint8_t parameter;
+        std::vector<int> rows;
+        uint8_t volume;
+    };
+    const Case cases[] = {
+        {2, {0, 1, 1, 1, 2, 3}, 100 + 3 * 4},
+        {1, {0, 1, 1, 2, 3, 4}, 100 + 2 * 4},
+        {0, {0, 1, 2, 3, 4, 5}, 100 + 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.parameter));
+        ModuleContent content = EffectModule(1, 8, 1);
+        content.patterns[0].cell(1, 0, 1) =
+            WithVolume(EffectCell(1, 49, E::PatternDelay, c.parameter, E::FineVolumeUp, 1), 100);
+        Start(content);
+        std::vector<int> rows;
+        for (const Position& p : Play(6)) rows.push_back(p.second);
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(sound->Count(Kind::Start), 1u);
+        EXPECT_EQ(Channel().volume, c.volume);
+    }
+}
+
+// The repeat count is the player's: two channels holding command 23 share it.
+TEST_F(EffectFlowTest, PatternDelayCountIsShared)
+{
+    ModuleContent content = EffectModule(2, 8, 1);
+    content.patterns[0].cell(1, 0, 2) = EffectCell(0, 0, E::PatternDelay, 2);
+    content.patterns[0].cell(1, 1, 2) = EffectCell(0, 0, E::PatternDelay, 2);
+    Start(content);
+    std::vector<int> rows;
+    for (const Position& p : Play(4)) rows.push_back(p.second);
+    EXPECT_EQ(rows, (std::vector<int>{0, 1, 1, 2}));
+}
