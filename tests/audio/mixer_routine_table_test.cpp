@@ -162,12 +162,14 @@ TEST(MixerRoutineTable, EveryRoutineMatchesThePlainReference)
                 }
                 if (format.interpolation == 2) {
                     ASSERT_NEAR(buffer[n * channels], expectLeft, 0.05) << "frame " << n;
-                    if (channels == 2)
+                    if (channels == 2) {
                         ASSERT_NEAR(buffer[n * channels + 1], expectRight, 0.05) << "frame " << n;
+                    }
                 } else {
                     ASSERT_EQ(buffer[n * channels], static_cast<float>(expectLeft)) << "frame " << n;
-                    if (channels == 2)
+                    if (channels == 2) {
                         ASSERT_EQ(buffer[n * channels + 1], static_cast<float>(expectRight)) << "frame " << n;
+                    }
                 }
             }
             for (uint32_t i = run.frames * channels; i < (run.frames + 1) * channels; ++i)
