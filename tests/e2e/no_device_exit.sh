@@ -17,10 +17,18 @@ e2e_workdir
 # No ALSA device at all, and no sound server to reach.
 : >"$W/asound.conf"
 export ALSA_CONFIG_PATH="$W/asound.conf" PULSE_SERVER="unix:$W/no-such-server" XDG_RUNTIME_DIR="$W"
+allowed=$E2E_NO_DEVICE_MS
 if [ "${wineserver:-}" ]; then
-    # Wine's own start-up is not the program's: a waiting server keeps it out of the measurement.
+    # Wine's own start-up is not the program's: a waiting server keeps most of it out of the
+    # measurement, and what is left (the time Wine takes to run a program that does nothing) is
+    # added to the limit.
     "$wineserver" -p 30
     "$1" cmd /c exit 0 >/dev/null 2>&1
+    start=$(now_ms)
+    "$1" cmd /c exit 0 >/dev/null 2>&1
+    wine_ms=$(($(now_ms) - start))
+    allowed=$((allowed + wine_ms))
+    echo "Wine runs a program that does nothing in $wine_ms ms; allowing $allowed ms"
 fi
 start=$(now_ms)
 timeout -s KILL 20 "$@" >"$W/stdout" 2>"$W/stderr"
@@ -31,4 +39,4 @@ elapsed=$(($(now_ms) - start))
 [ -s "$W/stderr" ] && [ -z "${wineserver:-}" ] && { cat "$W/stderr"; fail "the program wrote to standard error"; }
 check_banner "$W/stdout"
 echo "ended with exit code 0 after $elapsed ms"
-[ $elapsed -le $E2E_NO_DEVICE_MS ] || fail "took longer than $E2E_NO_DEVICE_MS ms"
+[ $elapsed -le $allowed ] || fail "took longer than $allowed ms"

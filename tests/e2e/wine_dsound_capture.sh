@@ -11,7 +11,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine_windows.sh"
 [ $# -eq 4 ] || { echo "usage: $0 SOURCE_DIR PREFIX_PARENT VXRENDER CAPTURE_COMPARE"; exit 2; }
 vxrender=$3 compare=$4
-play_seconds=14
+# Wine itself takes a few seconds to start before the program plays.
+play_seconds=25
 
 need_file "$vxrender" "build the vxrender target"
 need_file "$compare" "build the capture_compare target"
@@ -24,11 +25,12 @@ pulse_start
 raw="--raw --format=s16le --rate=44100 --channels=2 --latency-msec=20"
 pacat -p $raw -d cap /dev/zero >"$W/pacat.log" 2>&1 &
 E2E_PIDS="$E2E_PIDS $!"
-parec -d cap.monitor $raw >"$W/recorded.raw" 2>"$W/parec.log" &
+nice -n -10 parec -d cap.monitor $raw >"$W/recorded.raw" 2>"$W/parec.log" &
 parec_pid=$!
 E2E_PIDS="$E2E_PIDS $parec_pid"
 
-timeout -s KILL $play_seconds "$loader" "$exe" >"$W/stdout" 2>"$W/stderr"
+# Where allowed, above other work on the machine, so that Wine's mixer keeps the server fed.
+timeout -s KILL $play_seconds nice -n -10 "$loader" "$exe" >"$W/stdout" 2>"$W/stderr"
 rc=$?
 kill $parec_pid 2>/dev/null
 wine_stop

@@ -123,6 +123,7 @@ bool AlsaOutputDevice::createBuffer(uint32_t index, const OutputFormat& format, 
     ring.bytes = bytes;
     ring.position = 0;
     ring.playing = false;
+    if (index == OutputLeft) fresh_ = 0;
     ++generation_;
     return true;
 }
@@ -167,7 +168,7 @@ void AlsaOutputDevice::play(uint32_t index) {
 void AlsaOutputDevice::setPlayPosition(uint32_t index, uint32_t offset) {
     std::lock_guard<std::mutex> hold(mutex_);
     Ring& ring = rings_[index];
-    if (ring.data != nullptr && offset < ring.bytes) ring.position = offset;
+    if (ring.data != nullptr && offset < ring.bytes && sampleBytes_ != 0) ring.position = offset - offset % sampleBytes_;
 }
 
 bool AlsaOutputDevice::getPlayPosition(uint32_t index, uint32_t* offset) {
@@ -201,10 +202,15 @@ LockStatus AlsaOutputDevice::lock(uint32_t index, uint32_t offset, uint32_t byte
     return LockStatus::Locked;
 }
 
-void AlsaOutputDevice::unlock(uint32_t, const LockedRange&) {
+void AlsaOutputDevice::unlock(uint32_t index, const LockedRange& range) {
     {
         std::lock_guard<std::mutex> hold(mutex_);
         if (locked_ > 0) --locked_;
+        // Both rings are written in step; the left one's ranges count for both.
+        if (index == OutputLeft) {
+            uint32_t written = fresh_ + range.firstBytes + range.secondBytes;
+            fresh_ = written < rings_[OutputLeft].bytes ? written : rings_[OutputLeft].bytes;
+        }
     }
     changed_.notify_all();
 }
@@ -221,7 +227,7 @@ bool AlsaOutputDevice::readyToFeed() const {
     const Ring& left = rings_[OutputLeft];
     const Ring& right = rings_[OutputRight];
     return primaryRunning_ && locked_ == 0 && left.playing && right.playing && left.bytes == right.bytes &&
-           left.bytes >= sampleBytes_;
+           fresh_ >= sampleBytes_;
 }
 
 void AlsaOutputDevice::feed() {
@@ -235,8 +241,10 @@ void AlsaOutputDevice::feed() {
         // A quarter of the ring at most, so both notifications of a pass arrive in time.
         uint32_t frames = ringFrames / 4 > 0 ? ringFrames / 4 : 1;
         if (frames > chunkFrames_) frames = chunkFrames_;
-        if (frames > toEnd) frames = toEnd > 0 ? toEnd : 1;
+        if (frames > toEnd) frames = toEnd;
+        if (frames > fresh_ / sampleBytes_) frames = fresh_ / sampleBytes_;
         interleave(frames);
+        fresh_ -= frames * sampleBytes_;
         uint32_t generation = generation_;
         writing_ = true;
         hold.unlock();

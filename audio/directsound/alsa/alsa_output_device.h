@@ -4,6 +4,11 @@
 // and a feeder thread that interleaves them from the play position into blocking writes. The
 // writes are paced by the sound card (or the sound server), so the play positions advance in
 // real time; the event is signalled when the left one passes a notification offset.
+//
+// Unlike a DirectSound buffer, the rings never play a range twice: the feeder takes only bytes
+// that were written (unlocked) since it last took them. When the output thread is late, ALSA runs
+// dry and a gap of silence is heard instead of the buffer's old contents; and after ALSA recovers
+// from an underrun, its empty buffer cannot pull the play position into a range not yet refilled.
 #include <pthread.h>
 
 #include <condition_variable>
@@ -67,6 +72,7 @@ private:
     bool primaryRunning_ = false;
     bool writing_ = false;              // the feeder is inside a write, without the mutex
     uint32_t locked_ = 0;               // ring ranges locked by the device's user
+    uint32_t fresh_ = 0;                // bytes of each ring written since the feeder last took them
     uint32_t generation_ = 0;           // changes whenever a ring is created or released
     uint32_t notifications_[2] = {0, 0};
     bool notifying_ = false;

@@ -93,8 +93,7 @@ bool DirectSoundDevice::createBuffer(uint32_t index, const OutputFormat& format,
     description.dwSize = sizeof(description);
     description.dwFlags = SecondaryBufferFlags;
     description.dwBufferBytes = bytes;
-    description.lpwfxFormat = &wave;
-    description.guid3DAlgorithm = GUID_NULL;
+    description.lpwfxFormat = &wave;  // the 3D algorithm stays the null GUID from the zeroing
     if (FAILED(device_->CreateSoundBuffer(&description, &buffers_[index], nullptr))) {
         buffers_[index] = nullptr;
         return false;
