@@ -75,6 +75,9 @@ bool ModulePlayer::load(uint8_t* image, uint32_t imageSize)
     }
     const ModuleHeader& header = layout.header;
 
+    // A player holds one module: a second load first releases the first one.
+    if (channels != nullptr)
+        unload();
     ClearModuleFields(*this);
     songFlags = header.songFlags;
     memoryMaskA = header.memoryMaskA;

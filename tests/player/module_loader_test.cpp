@@ -268,6 +268,19 @@ TEST_F(ModuleLoaderTest, UnloadLeavesThePlayerAsConstructed)
     EXPECT_EQ(player->patternDataOwned, 0);
 }
 
+TEST_F(ModuleLoaderTest, ASecondLoadReleasesTheFirstModule)
+{
+    ModuleImage first(BuildModuleImage(RichModule(true)));
+    ModuleImage second(BuildModuleImage(SmallModule()));
+    ASSERT_TRUE(player->load(first.data(), first.size));
+    CountingHeap heap;
+    ASSERT_TRUE(player->load(second.data(), second.size));
+    // The first module's pattern block, sample infos, start table and channels.
+    EXPECT_EQ(heap.frees, 4);
+    EXPECT_EQ(player->channelCount, 2u);
+    EXPECT_TRUE(second.contains(player->orderList));
+}
+
 // Every allocation the load itself needs may fail: load then returns false and keeps nothing.
 TEST_F(ModuleLoaderTest, FailedAllocationRejectsTheModuleAndKeepsNothing)
 {

@@ -53,8 +53,10 @@ public:
     bool Free(void* raw) override
     {
         bool freed = inner_->Free(raw);
-        if (freed)
+        if (freed) {
             --live;
+            ++frees;
+        }
         return freed;
     }
     void* ReAllocInPlace(void* raw, uint32_t bytes) override { return inner_->ReAllocInPlace(raw, bytes); }
@@ -65,6 +67,7 @@ public:
 
     int live = 0;          // blocks allocated and not freed
     int allocations = 0;   // allocation attempts
+    int frees = 0;         // blocks given back
     int failAt = -1;       // index of the attempt to refuse; -1 refuses none
 
 private:
