@@ -6,6 +6,7 @@
 // for stretches of silence that the sound server inserted where it ran dry: those are skipped,
 // counted and allowed up to a tenth of the compared capture. At least MIN_SECONDS of the reference
 // must be matched. Exit status 0 when the capture passes, 1 when it does not, 2 on bad input.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -93,6 +94,27 @@ size_t EndOfSound(const std::vector<Frame>& frames) {
 
 double Seconds(size_t frames) { return static_cast<double>(frames) / Rate; }
 
+// Looks for the captured frames from c in the reference up to a second before or after r: audio
+// from earlier means a range was played again (the output thread was late), from later means
+// audio was lost.
+void ExplainMismatch(const std::vector<Frame>& capture, size_t c, size_t captureEnd,
+                     const std::vector<Frame>& reference, size_t r) {
+    constexpr size_t Probe = 64;
+    if (captureEnd - c < Probe) return;
+    size_t from = r > Rate ? r - Rate : 0;
+    size_t to = r + Rate < reference.size() - Probe ? r + Rate : reference.size() - Probe;
+    for (size_t k = from; k < to; ++k) {
+        if (!std::equal(capture.begin() + c, capture.begin() + c + Probe, reference.begin() + k)) continue;
+        if (k < r) {
+            std::printf("the capture plays reference audio from %zu frames earlier again: a range was played twice\n",
+                        r - k);
+        } else {
+            std::printf("the capture continues with reference audio %zu frames later: audio was lost\n", k - r);
+        }
+        return;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -143,6 +165,7 @@ int main(int argc, char** argv) {
                         "matched\n",
                         c, capture[c].left, capture[c].right, r, reference[r].left, reference[r].right,
                         Seconds(matched));
+            ExplainMismatch(capture, c, captureEnd, reference, r);
             return 1;
         }
     }
