@@ -1,6 +1,7 @@
 // The per-tick effects, played through rows of small modules tick by tick.
 #include <string>
 
+#include "player/waveform_tables.h"
 #include "tests/player/effect_test_fixture.h"
 
 using E = EffectCommand;
@@ -297,5 +298,37 @@ TEST_F(TickEffectsTest, VolumeSlidesStepOnEffectTicks)
     for (uint8_t volume : expected) {
         Tick();
         EXPECT_EQ(Channel().volume, volume);
+    }
+}
+
+// The low two bits of the waveform number pick the table; 4..7 pick the same tables as 0..3.
+TEST_F(TickEffectsTest, VibratoWaveformSelection)
+{
+    struct Case {
+        uint8_t waveform;
+        int firstDelta;  // entry 0 * depth 60 >> 6
+    };
+    for (const Case& c : {Case{0, 0}, Case{1, -120}, Case{2, 119}, Case{3, 84}, Case{5, -120}, Case{7, 84}}) {
+        SCOPED_TRACE(static_cast<int>(c.waveform));
+        ModuleContent content = EffectModule();
+        content.patterns[0].cell(0, 0, 1) = EffectCell(1, 49, E::Vibrato, 0x1F, E::VibratoWaveform, c.waveform);
+        Start(content);
+        Tick(2);
+        EXPECT_EQ(Channel().frequency, player->FrequencyFromPeriod(static_cast<uint16_t>(4608 + c.firstDelta)));
+    }
+}
+
+// The sine is symmetric about entry 16 and negated in its second half; the square is 127 for
+// half a cycle and -127 for the other.
+TEST(WaveformTablesShape, SineAndSquare)
+{
+    const auto& sine = WaveformTables[0];
+    const auto& square = WaveformTables[2];
+    EXPECT_EQ(sine[16], 127);
+    for (int i = 0; i <= 16; ++i) EXPECT_EQ(sine[32 - i], sine[i]) << i;
+    for (int i = 0; i < 32; ++i) {
+        EXPECT_EQ(sine[32 + i], -sine[i]) << i;
+        EXPECT_EQ(square[i], 127);
+        EXPECT_EQ(square[32 + i], -127);
     }
 }
