@@ -100,8 +100,10 @@ class ConstructedArray : public ConstructedArrayBase {
 
 public:
     using Element = T;
-    // Bytes in front of the elements: the constructed count, padded to the element alignment.
-    static constexpr uint32_t Prefix = alignof(T) > sizeof(uint32_t) ? alignof(T) : sizeof(uint32_t);
+    // Bytes in front of the elements: the constructed count, padded to the element alignment as far
+    // as the block itself is aligned (4 bytes on the 32-bit build).
+    static constexpr uint32_t ElementAlignment = alignof(T) < MemAlignment ? alignof(T) : MemAlignment;
+    static constexpr uint32_t Prefix = ElementAlignment > sizeof(uint32_t) ? ElementAlignment : sizeof(uint32_t);
 
     ConstructedArray() : ConstructedArrayBase(GrowStep) {}
     ~ConstructedArray() override {
