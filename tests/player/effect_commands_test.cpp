@@ -255,7 +255,9 @@ TEST_F(EffectCommandsTest, SampleOffsetAndConditionalTrigger)
         Start(content);
         Tick();
         ASSERT_EQ(sound->Count(Kind::Start), c.starts);
-        if (c.starts != 0) EXPECT_EQ(sound->events.back().frame, c.frame);
+        if (c.starts != 0) {
+            EXPECT_EQ(sound->events.back().frame, c.frame);
+        }
     }
 }
 
