@@ -22,7 +22,11 @@ pthread_t FromHandle(OsThreadHandle handle) { return static_cast<pthread_t>(rein
 
 } // namespace
 
-uint32_t OsCurrentThreadId() { return static_cast<uint32_t>(syscall(SYS_gettid)); }
+// The kernel's thread id, asked once per thread: the lock's ownership test runs on every render.
+uint32_t OsCurrentThreadId() {
+    thread_local const uint32_t id = static_cast<uint32_t>(syscall(SYS_gettid));
+    return id;
+}
 
 // Tries the highest real-time priority first; without the right to it, a normal thread.
 OsThreadHandle OsThreadCreate(OsThreadStart* start) {
