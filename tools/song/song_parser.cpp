@@ -713,7 +713,7 @@ private:
         }
     }
 
-    std::vector<int> rowSpec(const SourceToken& token) const
+    std::vector<int> rowList(const SourceToken& token) const
     {
         // ROW, FIRST-LAST or FIRST-LAST/STEP, several joined by commas.
         std::vector<int> rows;
@@ -750,11 +750,11 @@ private:
 
     void parseTrackRow(const SourceLine& line, Track& track) const
     {
-        const SourceToken& spec = line.tokens[0];
-        if (spec.text.empty() || spec.text[0] < '0' || spec.text[0] > '9')
-            fail(spec, "expected a row number, a range such as 0-60/4, 'include' or 'end', found '" +
-                           spec.text + "'");
-        const std::vector<int> rows = rowSpec(spec);
+        const SourceToken& rowToken = line.tokens[0];
+        if (rowToken.text.empty() || rowToken.text[0] < '0' || rowToken.text[0] > '9')
+            fail(rowToken, "expected a row number, a range such as 0-60/4, 'include' or 'end', found '" +
+                           rowToken.text + "'");
+        const std::vector<int> rows = rowList(rowToken);
         SourceCell cell;
         const SourceToken& noteToken = need(line, 1, "a note (C-4, F#5, OFF or ...)");
         if (noteToken.text == "OFF" || noteToken.text == "===")
@@ -774,7 +774,7 @@ private:
         noMore(line, 6);
         for (int row : rows) {
             track.rows[row] = cell;
-            track.rowLocations[row] = at(spec);
+            track.rowLocations[row] = at(rowToken);
         }
     }
 
