@@ -91,6 +91,8 @@ bool DirectSoundSystem::createBuffers(uint16_t bits, uint32_t rate) {
     frameMask = 0u - frameBytes;
     writePos[OutputLeft] = 0;
     writePos[OutputRight] = 0;
+    bufferMicroseconds = static_cast<uint32_t>(uint64_t{bufferBytes / frameBytes} * 1000000u / rate);
+    lastPass = static_cast<uint32_t>(ClockMicroseconds());
     // Started one after the other, then both put back to the start so that they play in step.
     device->play(OutputLeft);
     device->play(OutputRight);

@@ -47,6 +47,8 @@ public:
     uint32_t bufferBytes = 0;         // size of each ring buffer in bytes
     uint32_t frameMask = 0;           // the negated frame size: rounds a byte offset down to a frame
     uint32_t writePos[OutputBufferCount] = {0, 0};  // next byte offset to fill, per buffer
+    uint32_t bufferMicroseconds = 0;  // how long the buffers take to play once round
+    uint32_t lastPass = 0;            // low 32 bits of ClockMicroseconds when writePos last moved
     std::atomic<uint8_t> quit{0};     // 1 asks the output thread to end
     // Keeps the output thread out of Refill while open replaces the buffers.
     RecursiveLock bufferLock;

@@ -24,10 +24,18 @@ void DirectSoundSystem::Refill() {
             return;
         }
     }
+    // Equal play and write positions mean that the whole buffer has been played since the last
+    // pass, unless less time than one round of the buffer has passed: then the position has not
+    // moved at all, and the wake-up came from a notification that the last pass already served
+    // (two signalled in one go while this thread was running). Rendering a whole buffer then would
+    // overwrite a buffer's worth of audio before it is heard.
+    uint32_t now = static_cast<uint32_t>(ClockMicroseconds());
+    uint32_t whole = now - lastPass >= bufferMicroseconds ? bufferBytes : 0;
     for (uint32_t i = 0; i < OutputBufferCount; ++i) {
         play[i] &= frameMask;
-        // Equal positions mean the whole buffer has been played.
-        free[i] = play[i] > writePos[i] ? play[i] - writePos[i] : bufferBytes - writePos[i] + play[i];
+        free[i] = play[i] > writePos[i] ? play[i] - writePos[i]
+                  : play[i] == writePos[i] ? whole
+                                           : bufferBytes - writePos[i] + play[i];
     }
     uint32_t n = free[OutputLeft] < free[OutputRight] ? free[OutputLeft] : free[OutputRight];
     if (n == 0) {
@@ -69,5 +77,6 @@ void DirectSoundSystem::Refill() {
         writePos[i] += n;
         if (writePos[i] >= bufferBytes) writePos[i] -= bufferBytes;
     }
+    lastPass = now;
     bufferLock.Unlock();
 }

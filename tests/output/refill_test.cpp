@@ -18,12 +18,31 @@ std::vector<uint16_t> Slice(const std::vector<uint16_t>& values, uint32_t from, 
 
 TEST_F(OutputStageTest, EqualPlayAndWritePositionsRenderAWholeBuffer) {
     buildOpen();
+    EXPECT_EQ(system->bufferMicroseconds, 100000u);
+    clock.advance(100000);  // one round of the buffer
     system->Refill();
     EXPECT_EQ(framesRendered(), RingFrames);
     EXPECT_EQ(ring(OutputLeft), Indices(0, RingFrames));
     EXPECT_EQ(ring(OutputRight), Indices(0, RingFrames));
     EXPECT_EQ(system->writePos[OutputLeft], 0u);
     EXPECT_EQ(system->writePos[OutputRight], 0u);
+}
+
+// Two notifications signalled in one go wake the thread twice; the second wake finds the position
+// where the first pass left it, which must not count as a whole round.
+TEST_F(OutputStageTest, AWakeUpWithoutMovementRendersNothing) {
+    buildOpen();
+    clock.advance(50000);
+    device->advance(4410, false);
+    system->Refill();
+    clock.advance(99999);
+    system->Refill();
+    EXPECT_EQ(framesRendered(), 2205u);
+    EXPECT_EQ(system->writePos[OutputLeft], 4410u);
+    clock.advance(1);  // a whole round since the last pass
+    system->Refill();
+    EXPECT_EQ(framesRendered(), 2205u + 4410u);
+    EXPECT_EQ(system->writePos[OutputLeft], 4410u);
 }
 
 TEST_F(OutputStageTest, APassRendersTheRangePlayedSinceTheLastOne) {
