@@ -101,12 +101,19 @@ TEST(ModuleInfo, PrintsTheLoaderReasonAndExitsOne)
 TEST(ModuleInfo, UsageErrorsExitTwo)
 {
     const std::vector<std::vector<std::string>> usages = {
-        {}, {"a.vxm", "b.vxm"}, {"--help"}, {::testing::TempDir() + "no such module.vxm"}};
+        {}, {"a.vxm", "b.vxm"}, {"--help"}};
     for (const auto& args : usages) {
         std::ostringstream out, err;
         EXPECT_EQ(RunModuleInfo(args, out, err), 2) << args.size();
         EXPECT_FALSE(err.str().empty());
     }
+}
+
+TEST(ModuleInfo, UnreadableFileExitsOne)
+{
+    std::ostringstream out, err;
+    EXPECT_EQ(RunModuleInfo({::testing::TempDir() + "no such module.vxm"}, out, err), 1);
+    EXPECT_NE(err.str().find("cannot read"), std::string::npos);
 }
 
 TEST(DescribeLoadError, NamesTheCheckTheRecordAndTheOffset)

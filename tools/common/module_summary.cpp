@@ -2,11 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 
 #include "player/module_format.h"
+#include "tools/common/exit_codes.h"
+#include "tools/common/file_bytes.h"
 
 namespace {
 
@@ -215,18 +215,13 @@ int RunModuleInfo(const std::vector<std::string>& args, std::ostream& out, std::
     if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
         err << "usage: vxinfo MODULE\n"
                "Prints a summary of a VXmu module, or why the loader rejects it.\n"
-               "Exit code: 0 valid, 1 rejected, 2 usage error.\n";
-        return 2;
+               "Exit code: 0 valid, 1 rejected or unreadable, 2 usage error.\n";
+        return ExitUsage;
     }
-    std::ifstream file(args[0], std::ios::binary);
-    if (!file) {
+    std::vector<uint8_t> bytes;
+    if (!ReadFileBytes(args[0], bytes)) {
         err << "vxinfo: cannot read " << args[0] << "\n";
-        return 2;
-    }
-    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) {
-        err << "vxinfo: cannot read " << args[0] << "\n";
-        return 2;
+        return ExitFailure;
     }
     // The loader wants a 4-byte-aligned image.
     std::vector<uint32_t> words((bytes.size() + 3) / 4);
@@ -239,8 +234,8 @@ int RunModuleInfo(const std::vector<std::string>& args, std::ostream& out, std::
     LoadError error;
     if (!CheckModuleImage(image, bytes.size(), &layout, &error)) {
         out << "rejected: " << DescribeLoadError(error) << "\n";
-        return 1;
+        return ExitFailure;
     }
     WriteModuleSummary(image, layout, out);
-    return 0;
+    return ExitSuccess;
 }

@@ -18,6 +18,6 @@ std::string DescribeLoadError(const LoadError& error);
 void WriteModuleSummary(const uint8_t* image, const ModuleLayout& layout, std::ostream& out);
 
 // The module inspector: "vxinfo MODULE". Prints the summary of a valid module and returns 0,
-// prints the loader's reason for rejecting it and returns 1, or prints the usage (also when
-// the file cannot be read) and returns 2.
+// prints the loader's reason for rejecting it (or that the file cannot be read) and returns 1,
+// or prints the usage and returns 2.
 int RunModuleInfo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -1,12 +1,11 @@
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "data/embedded_song.h"
 #include "tools/common/command_line.h"
+#include "tools/common/file_bytes.h"
 #include "tools/common/render_command.h"
 #include "tools/common/offline_render.h"
 #include "tools/common/progress_bar.h"
@@ -27,13 +26,6 @@ const char* const Usage =
 int UsageError(std::FILE* err, const std::string& message) {
     std::fprintf(err, "vxrender: %s\n%s", message.c_str(), Usage);
     return ExitUsage;
-}
-
-bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !file.bad();
 }
 
 }  // namespace
@@ -87,7 +79,7 @@ int RunRenderCommand(int argc, const char* const* argv, std::FILE* err) {
         image.assign(EmbeddedSongImage, EmbeddedSongImage + EmbeddedSongSize);
     } else {
         source = line.positionals()[0];
-        if (!ReadFile(source, image)) {
+        if (!ReadFileBytes(source, image)) {
             std::fprintf(err, "vxrender: cannot read %s\n", source.c_str());
             return ExitFailure;
         }

@@ -1,9 +1,5 @@
 #include "tools/common/wav_writer.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 namespace {
 
 void Put16(std::vector<uint8_t>& out, uint32_t value) {
@@ -52,16 +48,4 @@ std::vector<int16_t> Interleave(const std::vector<int16_t>& left, const std::vec
         out.push_back(right[i]);
     }
     return out;
-}
-
-bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        error = "cannot open " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (std::fclose(file) != 0) ok = false;
-    if (!ok) error = "cannot write " + path;
-    return ok;
 }

@@ -10,6 +10,3 @@ std::vector<uint8_t> WavBytes16(const std::vector<int16_t>& interleaved, uint16_
 
 // Interleaves two channels of equal length (left, right, left, ...).
 std::vector<int16_t> Interleave(const std::vector<int16_t>& left, const std::vector<int16_t>& right);
-
-// Writes bytes to path; false with a message in error when the file cannot be written.
-bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);

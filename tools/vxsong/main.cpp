@@ -2,65 +2,53 @@
 //   vxsong SONG.vxs -o SONG.vxm
 
 #include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <sstream>
+#include <exception>
 #include <string>
+#include <vector>
 
+#include "tools/common/command_line.h"
+#include "tools/common/exit_codes.h"
+#include "tools/common/file_bytes.h"
 #include "tools/song/song_compile.h"
 #include "tools/song/source_error.h"
 
 namespace {
 
-int Usage()
-{
-    std::cerr << "usage: vxsong SONG.vxs -o SONG.vxm\n";
-    return 2;
+int UsageError(const std::string& message) {
+    std::fprintf(stderr, "vxsong: %s\nusage: vxsong SONG.vxs -o SONG.vxm\n", message.c_str());
+    return ExitUsage;
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    std::string input;
-    std::string output;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "-o" && i + 1 < argc)
-            output = argv[++i];
-        else if (!arg.empty() && arg[0] != '-' && input.empty())
-            input = arg;
-        else
-            return Usage();
-    }
-    if (input.empty() || output.empty())
-        return Usage();
+int main(int argc, char** argv) {
+    CommandLine line;
+    std::string error;
+    if (!line.parse(argc, argv, {{"output", 'o', true}}, error)) return UsageError(error);
+    if (line.positionals().size() != 1) return UsageError("give exactly one song source");
+    if (line.value("output").empty()) return UsageError("no output file (-o SONG.vxm)");
+    const std::string input = line.positionals()[0];
+    const std::string output = line.value("output");
 
-    std::ifstream in(input, std::ios::binary);
-    if (!in) {
-        std::cerr << "vxsong: cannot read " << input << "\n";
-        return 1;
+    std::vector<uint8_t> source;
+    if (!ReadFileBytes(input, source)) {
+        std::fprintf(stderr, "vxsong: cannot read %s\n", input.c_str());
+        return ExitFailure;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-
     std::vector<uint8_t> image;
     try {
-        image = CompileSongText(text.str(), input);
-    } catch (const SourceError& error) {
-        std::cerr << error.what() << "\n";
-        return 1;
-    } catch (const std::exception& error) {
-        std::cerr << "vxsong: " << input << ": " << error.what() << "\n";
-        return 1;
+        image = CompileSongText(std::string(source.begin(), source.end()), input);
+    } catch (const SourceError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return ExitFailure;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "vxsong: %s: %s\n", input.c_str(), e.what());
+        return ExitFailure;
     }
-
-    std::ofstream out(output, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-    if (!out) {
-        std::cerr << "vxsong: cannot write " << output << "\n";
-        return 1;
+    if (!WriteFileBytes(output, image, error)) {
+        std::fprintf(stderr, "vxsong: %s\n", error.c_str());
+        return ExitFailure;
     }
-    std::cout << output << ": " << image.size() << " bytes\n";
-    return 0;
+    std::printf("%s: %zu bytes\n", output.c_str(), image.size());
+    return ExitSuccess;
 }
