@@ -7,11 +7,11 @@
 
 namespace {
 
-const std::vector<OptionSpec> Specs = {{"output", 'o', true}, {"frames", 0, true}, {"quiet", 'q', false}};
+const std::vector<OptionRule> Options = {{"output", 'o', true}, {"frames", 0, true}, {"quiet", 'q', false}};
 
 bool Parse(CommandLine& line, std::vector<const char*> args, std::string& error) {
     args.insert(args.begin(), "tool");
-    return line.parse(static_cast<int>(args.size()), args.data(), Specs, error);
+    return line.parse(static_cast<int>(args.size()), args.data(), Options, error);
 }
 
 TEST(CommandLine, OptionsInEveryFormAndPositionals) {

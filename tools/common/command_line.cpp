@@ -6,13 +6,13 @@
 
 namespace {
 
-std::string KeyOf(const OptionSpec& spec) {
-    return spec.longName.empty() ? std::string(1, spec.shortName) : spec.longName;
+std::string KeyOf(const OptionRule& option) {
+    return option.longName.empty() ? std::string(1, option.shortName) : option.longName;
 }
 
 }  // namespace
 
-bool CommandLine::parse(int argc, const char* const* argv, const std::vector<OptionSpec>& specs,
+bool CommandLine::parse(int argc, const char* const* argv, const std::vector<OptionRule>& options,
                         std::string& error) {
     given_.clear();
     positionals_.clear();
@@ -27,7 +27,7 @@ bool CommandLine::parse(int argc, const char* const* argv, const std::vector<Opt
             optionsEnded = true;
             continue;
         }
-        const OptionSpec* spec = nullptr;
+        const OptionRule* option = nullptr;
         std::string inlineValue;
         bool hasInlineValue = false;
         if (arg[1] == '-') {
@@ -38,23 +38,23 @@ bool CommandLine::parse(int argc, const char* const* argv, const std::vector<Opt
                 hasInlineValue = true;
                 name = name.substr(0, equals);
             }
-            for (const OptionSpec& s : specs)
-                if (!s.longName.empty() && s.longName == name) spec = &s;
+            for (const OptionRule& s : options)
+                if (!s.longName.empty() && s.longName == name) option = &s;
         } else if (arg.size() == 2) {
-            for (const OptionSpec& s : specs)
-                if (s.shortName != 0 && s.shortName == arg[1]) spec = &s;
+            for (const OptionRule& s : options)
+                if (s.shortName != 0 && s.shortName == arg[1]) option = &s;
         }
-        if (spec == nullptr) {
+        if (option == nullptr) {
             error = "unknown option " + arg;
             return false;
         }
-        std::string key = KeyOf(*spec);
+        std::string key = KeyOf(*option);
         if (has(key)) {
             error = "option " + arg + " given twice";
             return false;
         }
         Given option{key, ""};
-        if (spec->takesValue) {
+        if (option->takesValue) {
             if (hasInlineValue) {
                 option.value = inlineValue;
             } else if (i + 1 < argc) {

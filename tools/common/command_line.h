@@ -5,8 +5,8 @@
 #include <vector>
 
 // A tool's command line: options by long name ("--frames 10", "--frames=10") or one-letter name
-// ("-o out.wav"), and positional arguments in order. Options named in the specs only.
-struct OptionSpec {
+// ("-o out.wav"), and positional arguments in order. Only the options given to parse are accepted.
+struct OptionRule {
     std::string longName;  // without the dashes; may be empty
     char shortName;        // 0 when the option has none
     bool takesValue;
@@ -15,7 +15,7 @@ struct OptionSpec {
 class CommandLine {
 public:
     // False with a message in error for an unknown option, a missing value or a repeated option.
-    bool parse(int argc, const char* const* argv, const std::vector<OptionSpec>& specs, std::string& error);
+    bool parse(int argc, const char* const* argv, const std::vector<OptionRule>& options, std::string& error);
 
     // Whether the option (by long name, or by its one-letter name when it has no long one) was given.
     bool has(const std::string& name) const;

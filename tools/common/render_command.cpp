@@ -33,11 +33,11 @@ int UsageError(std::FILE* err, const std::string& message) {
 int RunRenderCommand(int argc, const char* const* argv, std::FILE* err) {
     CommandLine line;
     std::string error;
-    const std::vector<OptionSpec> specs = {
+    const std::vector<OptionRule> options = {
         {"output", 'o', true},      {"frames", 0, true}, {"seconds", 0, true},
         {"voices", 0, true},        {"interpolation", 0, true}, {"help", 'h', false},
     };
-    if (!line.parse(argc, argv, specs, error)) return UsageError(err, error);
+    if (!line.parse(argc, argv, options, error)) return UsageError(err, error);
     if (line.has("help")) {
         std::fputs(Usage, stdout);
         return ExitSuccess;
