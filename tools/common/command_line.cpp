@@ -6,8 +6,8 @@
 
 namespace {
 
-std::string KeyOf(const OptionRule& option) {
-    return option.longName.empty() ? std::string(1, option.shortName) : option.longName;
+std::string KeyOf(const OptionRule& rule) {
+    return rule.longName.empty() ? std::string(1, rule.shortName) : rule.longName;
 }
 
 }  // namespace
@@ -27,7 +27,7 @@ bool CommandLine::parse(int argc, const char* const* argv, const std::vector<Opt
             optionsEnded = true;
             continue;
         }
-        const OptionRule* option = nullptr;
+        const OptionRule* rule = nullptr;
         std::string inlineValue;
         bool hasInlineValue = false;
         if (arg[1] == '-') {
@@ -39,22 +39,22 @@ bool CommandLine::parse(int argc, const char* const* argv, const std::vector<Opt
                 name = name.substr(0, equals);
             }
             for (const OptionRule& s : options)
-                if (!s.longName.empty() && s.longName == name) option = &s;
+                if (!s.longName.empty() && s.longName == name) rule = &s;
         } else if (arg.size() == 2) {
             for (const OptionRule& s : options)
-                if (s.shortName != 0 && s.shortName == arg[1]) option = &s;
+                if (s.shortName != 0 && s.shortName == arg[1]) rule = &s;
         }
-        if (option == nullptr) {
+        if (rule == nullptr) {
             error = "unknown option " + arg;
             return false;
         }
-        std::string key = KeyOf(*option);
+        std::string key = KeyOf(*rule);
         if (has(key)) {
             error = "option " + arg + " given twice";
             return false;
         }
         Given option{key, ""};
-        if (option->takesValue) {
+        if (rule->takesValue) {
             if (hasInlineValue) {
                 option.value = inlineValue;
             } else if (i + 1 < argc) {
