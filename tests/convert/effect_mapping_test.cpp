@@ -61,6 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         EffectCase{XM, 0xE, 0xA2, EffectCommand::FineVolumeUp, 2, false},
         EffectCase{XM, 0xE, 0xB2, EffectCommand::FineVolumeDown, 2, false},
         EffectCase{XM, 0xE, 0xC3, EffectCommand::NoteCut, 3, false},
+        EffectCase{XM, 0xE, 0xC0, EffectCommand::SetVolumeCommand, 0, false},     // cut at once, not a release
         EffectCase{XM, 0xE, 0xD2, EffectCommand::NoteDelay, 2, false},
         EffectCase{XM, 0xE, 0xE2, EffectCommand::PatternDelay, 2, false},
         EffectCase{XM, 0xF, 0x06, EffectCommand::SetSpeed, 6, false},
@@ -105,7 +106,8 @@ TEST(VolumeColumn, VolumesAndCommands) {
         {0x95, false, 0, uint8_t(EffectCommand::FineVolumeUp), 5},
         {0xA6, false, 0, uint8_t(EffectCommand::SetVibratoSpeed), 6},
         {0xB7, false, 0, uint8_t(EffectCommand::Vibrato), 7},
-        {0xC8, false, 0, uint8_t(EffectCommand::SetPanning), 136},
+        {0xC8, false, 0, uint8_t(EffectCommand::SetPanning), 0x80},  // x0 on the 8xx scale: centre
+        {0xCF, false, 0, uint8_t(EffectCommand::SetPanning), 0xF0},
         {0xD2, false, 0, uint8_t(EffectCommand::PanningSlideLeft), 2},
         {0xE3, false, 0, uint8_t(EffectCommand::PanningSlideRight), 3},
         {0xF4, false, 0, uint8_t(EffectCommand::TonePortamento), 0x40},

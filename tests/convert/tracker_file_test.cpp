@@ -116,7 +116,7 @@ TEST(XmConversion, CellsSamplesAndEnvelopesCarryOver) {
     EXPECT_EQ(s.relativeNote, 2);
 
     const Instrument& ins = c.instruments.at(0);
-    EXPECT_EQ(ins.envelopeFlags, VolumeEnvelopeOn | VolumeSustainOn);
+    EXPECT_EQ(ins.envelopeFlags, VolumeEnvelopeOn | VolumeSustainOn | PanningEnvelopeOn);  // see below
     EXPECT_EQ(ins.volumePointCount, 3);
     EXPECT_EQ(ins.volumeEnvelopePoints[0].value, 255);
     EXPECT_EQ(ins.volumeEnvelopePoints[1].tick, 10);
@@ -129,6 +129,35 @@ TEST(XmConversion, CellsSamplesAndEnvelopesCarryOver) {
     const ConversionResult whole = ConvertTrackerFile(file);
     EXPECT_TRUE(whole.ok) << whole.error;
     EXPECT_EQ(whole.formatName, "XM");
+}
+
+// Envelopes the player could not hold as the source trackers do: a single point, and the flat
+// panning envelope that lets every note take its sample's panning.
+TEST(XmConversion, EnvelopesEndOnAHeldPairOfPoints) {
+    TrackerModule song;
+    song.channels = 1;
+    song.orders = {0};
+    song.patterns.push_back(TrackerPattern{1, std::vector<TrackerCell>(1)});
+    TrackerInstrument in;
+    in.samples.resize(1);
+    in.samples[0].data = {1, 2};
+    in.volumeEnvelope.on = true;
+    in.volumeEnvelope.points = {{3, 32}};
+    in.panningEnvelope.sustainOn = true;  // switched off, but with stale points and flags
+    in.panningEnvelope.points = {{0, 64}, {10, 0}, {20, 64}};
+    song.instruments.push_back(in);
+    ConversionReport report;
+    const Instrument ins = TrackerToModule(song, report).instruments.at(0);
+
+    EXPECT_EQ(ins.volumePointCount, 2);
+    EXPECT_EQ(ins.volumeEnvelopePoints[0].tick, 3);
+    EXPECT_EQ(ins.volumeEnvelopePoints[1].tick, 4);
+    EXPECT_EQ(ins.volumeEnvelopePoints[1].value, ins.volumeEnvelopePoints[0].value);
+    EXPECT_EQ(ins.volumeEnvelopePoints[0].value, 128);
+
+    EXPECT_EQ(ins.envelopeFlags, VolumeEnvelopeOn | PanningEnvelopeOn);
+    EXPECT_EQ(ins.panningPointCount, 2);
+    for (const EnvelopePoint& p : ins.panningEnvelopePoints) EXPECT_EQ(p.value, 0);  // no stale point swings the sound
 }
 
 TEST(ModConversion, PeriodsPanningAndFinetuneCarryOver) {

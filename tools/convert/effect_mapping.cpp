@@ -37,7 +37,8 @@ MappedEffect MapExtended(TrackerFormat format, uint8_t sub, uint8_t y) {
         case 0x9: return y ? Command(EffectCommand::Retrigger, y) : None();
         case 0xA: return Command(EffectCommand::FineVolumeUp, y);
         case 0xB: return Command(EffectCommand::FineVolumeDown, y);
-        case 0xC: return Command(EffectCommand::NoteCut, y);
+        // A cut on the row tick silences the note at once; our NoteCut with 0 would release it instead.
+        case 0xC: return y ? Command(EffectCommand::NoteCut, y) : Command(EffectCommand::SetVolumeCommand, 0);
         // A delay of 0 plays the note at once, which is what a cell without the command does.
         case 0xD: return y ? Command(EffectCommand::NoteDelay, y) : None();
         case 0xE: return y ? Command(EffectCommand::PatternDelay, y) : None();
@@ -106,7 +107,7 @@ MappedVolumeColumn MapXmVolumeColumn(uint8_t byte) {
         case 0x9: if (x) m.effect = Command(EffectCommand::FineVolumeUp, x); break;
         case 0xA: m.effect = Command(EffectCommand::SetVibratoSpeed, x); break;
         case 0xB: m.effect = Command(EffectCommand::Vibrato, x); break;
-        case 0xC: m.effect = Command(EffectCommand::SetPanning, static_cast<uint8_t>(x * 17)); break;
+        case 0xC: m.effect = Command(EffectCommand::SetPanning, static_cast<uint8_t>(x << 4)); break;  // as 8xx: x0
         case 0xD: if (x) m.effect = Command(EffectCommand::PanningSlideLeft, x); break;
         case 0xE: if (x) m.effect = Command(EffectCommand::PanningSlideRight, x); break;
         case 0xF: m.effect = Command(EffectCommand::TonePortamento, static_cast<uint8_t>(x << 4)); break;

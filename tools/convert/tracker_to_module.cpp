@@ -88,6 +88,12 @@ uint32_t MapEnvelope(const TrackerEnvelope& e, bool panning, EnvelopePoint* poin
     count = static_cast<uint8_t>(std::min<size_t>(e.points.size(), EnvelopePointCount));
     for (uint8_t i = 0; i < count; ++i) points[i] = ScaledPoint(e.points[i], panning);
     if (count == 0) return 0;
+    if (count == 1) {
+        // Our player ends an envelope by holding its last pair of points; a single point is held
+        // as a pair of equal points one tick apart.
+        points[1] = EnvelopePoint{static_cast<int16_t>(std::min(points[0].tick + 1, 0x7FFF)), points[0].value};
+        count = 2;
+    }
     const uint8_t last = static_cast<uint8_t>(count - 1);
     sustain = std::min(e.sustain, last);
     loopStart = std::min(e.loopStart, last);
@@ -144,14 +150,17 @@ void MapInstruments(const TrackerModule& song, ModuleContent& out, ConversionRep
                                         ins.volumeSustainPoint, ins.volumeLoopStart, ins.volumeLoopEnd);
         ins.envelopeFlags |= MapEnvelope(in.panningEnvelope, true, ins.panningEnvelopePoints, ins.panningPointCount,
                                          ins.panningSustainPoint, ins.panningLoopStart, ins.panningLoopEnd);
-        // Our player applies a sample's own panning only through a panning envelope; a flat envelope at
-        // the centre gives it one without moving the sound, as the source trackers pan every note.
-        const bool pansItsSamples = std::any_of(in.samples.begin(), in.samples.end(),
-                                                [](const TrackerSample& s) { return s.panning != 128; });
-        if (song.format == TrackerFormat::XM && pansItsSamples && !(ins.envelopeFlags & PanningEnvelopeOn)) {
-            ins.panningEnvelopePoints[0] = EnvelopePoint{0, 0};
-            ins.panningPointCount = 1;
-            ins.envelopeFlags = (ins.envelopeFlags & ~(PanningSustainOn | PanningLoopOn)) | PanningEnvelopeOn;
+        // The source trackers set the channel panning to the sample's own on every note with an
+        // instrument; our player applies a sample's panning only through a panning envelope, so an
+        // instrument without one gets a flat envelope at the centre, which moves nothing.
+        if (song.format == TrackerFormat::XM && !in.samples.empty() && !(ins.envelopeFlags & PanningEnvelopeOn)) {
+            TrackerEnvelope flat;
+            flat.on = true;
+            flat.points.push_back(TrackerEnvelopePoint{0, 32});
+            std::fill(std::begin(ins.panningEnvelopePoints), std::end(ins.panningEnvelopePoints), EnvelopePoint{0, 0});
+            ins.envelopeFlags &= ~(PanningSustainOn | PanningLoopOn);
+            ins.envelopeFlags |= MapEnvelope(flat, true, ins.panningEnvelopePoints, ins.panningPointCount,
+                                             ins.panningSustainPoint, ins.panningLoopStart, ins.panningLoopEnd);
         }
         ins.fadeOut = in.fadeOut;
         if (in.vibrato.depth && in.vibrato.rate) report.note("auto-vibrato", "instrument " + std::to_string(i + 1));
