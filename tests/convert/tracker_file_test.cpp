@@ -265,8 +265,11 @@ TEST_F(ConvertCommand, WritesTheModuleAndReportsOnlyWhenAsked) {
     std::string printed;
     EXPECT_EQ(run({write("small.xm", SmallXm()), "-o", out, "--report"}, &printed), 0) << messages;
     EXPECT_EQ(printed, "");  // nothing the format cannot express
-    std::ifstream f(out, std::ios::binary);
-    const std::vector<uint8_t> image((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> image;
+    {
+        std::ifstream f(out, std::ios::binary);  // closed again before the next run replaces the file
+        image.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    }
     ASSERT_GE(image.size(), 4u);
     EXPECT_EQ(std::string(image.begin(), image.begin() + 4), "VXmu");
 
