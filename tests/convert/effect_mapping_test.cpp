@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "player/effect_command.h"
 #include "tools/convert/effect_mapping.h"
 
@@ -75,10 +77,17 @@ INSTANTIATE_TEST_SUITE_P(
         EffectCase{XM, Letter('X'), 0x13, EffectCommand::ExtraFinePortamentoUp, 3, false},
         EffectCase{XM, Letter('X'), 0x23, EffectCommand::ExtraFinePortamentoDown, 3, false},
         EffectCase{XM, 0xF, 0x00, EffectCommand::SetSpeed, 0, true},              // stop song
-        EffectCase{XM, Letter('K'), 0x03, EffectCommand::KeyOffCommand, 0, true},
         EffectCase{XM, Letter('L'), 0x10, EffectCommand::SetSpeed, 0, true},
         EffectCase{MOD, 0xE, 0x01, EffectCommand::SetSpeed, 0, true},             // Amiga filter
         EffectCase{MOD, 0x10, 0x01, EffectCommand::SetSpeed, 0, true}));
+
+TEST(PatternEffects, DelayedKeyOffBecomesACutOnThatTickAndIsReported) {
+    const MappedEffect m = MapPatternEffect(XM, Letter('K'), 0x03);
+    EXPECT_EQ(m.command, static_cast<uint8_t>(EffectCommand::NoteCut));
+    EXPECT_EQ(m.param, 3);
+    ASSERT_NE(m.unsupported, nullptr);
+    EXPECT_NE(std::string(m.unsupported).find("cut"), std::string::npos);
+}
 
 TEST(PatternEffects, EmptyArpeggioAndZeroDelaysAreNoCommand) {
     for (const auto& [effect, param] : {std::pair<uint8_t, uint8_t>{0x0, 0x00}, {0xE, 0xD0}, {0xE, 0xE0}, {0xE, 0x90}}) {

@@ -78,7 +78,11 @@ MappedEffect MapPatternEffect(TrackerFormat format, uint8_t effect, uint8_t para
     if (effect == Letter('H')) return Command(EffectCommand::GlobalVolumeSlide, param);
     if (effect == Letter('K')) {
         if (param == 0) return Command(EffectCommand::KeyOffCommand, 0);
-        return Unsupported("Kxx key off after a delay (played at once)");
+        // No command releases a note later in the row; a cut on that tick silences it as the key-off
+        // does for an instrument without volume envelope.
+        MappedEffect cut = Command(EffectCommand::NoteCut, param);
+        cut.unsupported = "Kxx key off after a delay (cut at that tick)";
+        return cut;
     }
     if (effect == Letter('L')) return Unsupported("Lxx set envelope position");
     if (effect == Letter('P')) return Command(EffectCommand::PanningSlide, param);

@@ -8,7 +8,8 @@
 struct MappedEffect {
     uint8_t command = 0;  // 0 = no command
     uint8_t param = 0;
-    const char* unsupported = nullptr;  // set when the source effect has no equivalent
+    // Set when the source effect has no exact equivalent: command is then the nearest one, or 0.
+    const char* unsupported = nullptr;
 };
 
 // A pattern effect (XM effects 0..35, MOD effects 0..15; E and X carry a sub-command in the
