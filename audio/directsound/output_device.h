@@ -35,6 +35,12 @@ enum class LockStatus {
     Failed,
 };
 
+// For devices that keep their rings in memory: the range of a ring of size bytes at data that a
+// lock of bytes bytes at offset (the whole ring with entire) covers, split where it wraps. Failed
+// for a missing ring, an empty or oversized range or an offset outside the ring.
+LockStatus LockRingRange(uint8_t* data, uint32_t size, uint32_t offset, uint32_t bytes, bool entire,
+                         LockedRange* range);
+
 class OutputDevice {
 public:
     virtual ~OutputDevice();

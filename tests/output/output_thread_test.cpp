@@ -3,19 +3,9 @@
 #include <thread>
 
 #include "tests/output/output_fixture.h"
+#include "tests/support/wait_for.h"
 
 namespace {
-
-// Polls a condition that the output thread makes true; a generous limit turns a hang into a failure.
-template <class Condition>
-bool WaitFor(Condition condition) {
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // A device that sees whether the output thread had ended by itself (a terminated thread stays
 // marked running) when destruction releases the buffers, and counts the thread's wake-ups.

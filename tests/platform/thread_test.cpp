@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "platform/os_sleep.h"
-#include "tests/platform/wait_for.h"
+#include "tests/support/wait_for.h"
 
 namespace {
 

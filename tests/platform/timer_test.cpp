@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/platform/wait_for.h"
+#include "tests/support/wait_for.h"
 
 namespace {
 

@@ -183,23 +183,10 @@ bool AlsaOutputDevice::getPlayPosition(uint32_t index, uint32_t* offset) {
 LockStatus AlsaOutputDevice::lock(uint32_t index, uint32_t offset, uint32_t bytes, bool entire,
                                   LockedRange* range) {
     std::lock_guard<std::mutex> hold(mutex_);
-    *range = LockedRange{};
     Ring& ring = rings_[index];
-    if (ring.data == nullptr) return LockStatus::Failed;
-    if (entire) {
-        offset = 0;
-        bytes = ring.bytes;
-    }
-    if (offset >= ring.bytes || bytes == 0 || bytes > ring.bytes) return LockStatus::Failed;
-    uint32_t toEnd = ring.bytes - offset;
-    range->first = ring.data + offset;
-    range->firstBytes = bytes < toEnd ? bytes : toEnd;
-    if (bytes > toEnd) {
-        range->second = ring.data;
-        range->secondBytes = bytes - toEnd;
-    }
-    ++locked_;
-    return LockStatus::Locked;
+    LockStatus status = LockRingRange(ring.data, ring.bytes, offset, bytes, entire, range);
+    if (status == LockStatus::Locked) ++locked_;
+    return status;
 }
 
 void AlsaOutputDevice::unlock(uint32_t index, const LockedRange& range) {

@@ -105,24 +105,12 @@ LockStatus VirtualOutputDevice::lock(uint32_t index, uint32_t offset, uint32_t b
     ++buffer.locks;
     *range = LockedRange{};
     if (buffer.scriptNext < buffer.scriptLength) {
-        LockStatus status = buffer.script[buffer.scriptNext++];
-        if (status != LockStatus::Locked) return status;
+        LockStatus scripted = buffer.script[buffer.scriptNext++];
+        if (scripted != LockStatus::Locked) return scripted;
     }
-    if (buffer.data == nullptr) return LockStatus::Failed;
-    if (entire) {
-        offset = 0;
-        bytes = buffer.bytes;
-    }
-    if (offset >= buffer.bytes || bytes == 0 || bytes > buffer.bytes) return LockStatus::Failed;
-    uint32_t toEnd = buffer.bytes - offset;
-    range->first = buffer.data + offset;
-    range->firstBytes = bytes < toEnd ? bytes : toEnd;
-    if (bytes > toEnd) {
-        range->second = buffer.data;
-        range->secondBytes = bytes - toEnd;
-    }
-    ++locksHeld;
-    return LockStatus::Locked;
+    LockStatus status = LockRingRange(buffer.data, buffer.bytes, offset, bytes, entire, range);
+    if (status == LockStatus::Locked) ++locksHeld;
+    return status;
 }
 
 void VirtualOutputDevice::unlock(uint32_t index, const LockedRange& range) {
