@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "player/module_check.h"
+#include "tools/common/module_summary.h"
 #include "tools/common/module_writer.h"
 #include "tools/convert/byte_reader.h"
 #include "tools/convert/source_formats.h"
@@ -27,7 +28,7 @@ ConversionResult ConvertTrackerFile(const std::vector<uint8_t>& input) {
     // The loader checks images at an aligned address; the vector's storage is.
     LoadError rejected;
     if (!CheckModuleImage(result.image.data(), result.image.size(), nullptr, &rejected)) {
-        result.error = std::string("the converted module is not valid: ") + LoadCheckText(rejected.check);
+        result.error = "the converted module is not valid: " + DescribeLoadError(rejected);
         result.image.clear();
         return result;
     }
