@@ -16,6 +16,10 @@ Timer::Timer() : target_{&Timer::Procedure, this} { lock.Init(); }
 
 Timer::~Timer() {
     Stop();
+    // A tick that stopped its own timer may still be finishing on the timer thread: wait for it
+    // to leave the lock before the lock goes away.
+    lock.Lock(true);
+    lock.Unlock();
     lock.Destroy();
 }
 
