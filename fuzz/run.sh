@@ -48,7 +48,8 @@ $cxx $flags $sanitize -fsanitize=fuzzer fuzz/module_loader_fuzz.cpp $player_sour
 echo "fuzz: building the converter target"
 # shellcheck disable=SC2046,SC2086
 $cxx $flags $sanitize -fsanitize=fuzzer fuzz/tracker_convert_fuzz.cpp \
-    $(ls tools/convert/*.cpp | grep -v convert_command.cpp) tools/common/module_writer.cpp $player_sources \
+    $(ls tools/convert/*.cpp | grep -v convert_command.cpp) tools/common/module_writer.cpp \
+    tools/common/module_summary.cpp tools/common/file_bytes.cpp $player_sources \
     -lpthread -o "$out/tracker_convert_fuzz"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
