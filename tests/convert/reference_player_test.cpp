@@ -1,5 +1,6 @@
-// Converts every reference song, renders it with our player and with an established tracker
-// player (openmpt123), and compares the loudness envelopes of the two renders channel by channel.
+// Converts every reference song, renders it with our player and with two established tracker
+// players (openmpt123 and xmp), and compares the loudness of the renders as a listener hears it.
+// The references' agreement with each other is the measure ours is held to.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,45 +20,26 @@
 namespace {
 
 constexpr uint32_t kSeconds = 60;
-constexpr size_t kWindow = 441;       // 10 ms at 44.1 kHz
-constexpr long kMaxStart = 20;        // start alignment searched within 200 ms
-constexpr size_t kBlock = 200;        // re-aligned every 2 s ...
-constexpr long kMaxDrift = 3;         // ... by at most 30 ms, for tempos our tick rate can only approach
-constexpr double kMedianFloor = 0.97;
-constexpr double kChannelFloor = 0.90;
-
-// Songs that differ from the reference because of how our sound system is defined, not because of
-// the conversion, and the floor they meet instead.
-struct KnownDifference {
-    const char* module;
-    double floor;
-    const char* why;
-};
-const KnownDifference kKnownDifferences[] = {
-    {"dd2_bgm2.xm", 0.88,
-     "two channels play a hard-right sample: our pan law keeps a centred voice at full level on both sides, "
-     "the reference halves it, so the right side's balance differs"},
-};
-
-double ChannelFloor(const std::string& module) {
-    for (const KnownDifference& known : kKnownDifferences) {
-        if (module == known.module) return known.floor;
-    }
-    return kChannelFloor;
-}
+constexpr size_t kEnvelopeWindow = 441;  // 10 ms loudness steps at 44.1 kHz
+constexpr size_t kBlockPoints = 100;     // compared in 1 s blocks ...
+constexpr long kMaxShift = 10;           // ... each re-aligned within 100 ms of the previous block
+constexpr double kMaxGap = 0.05;         // ours may fall this far below the references' agreement
+constexpr double kMedianFloor = 0.98;
 
 std::string ReferenceModuleDir() {
     if (const char* dir = std::getenv("VX_REF_MODULES")) return dir;
+    // Beside the repository: ../shared/ref-modules from its root.
     const char* source = std::getenv("VX_SOURCE_DIR");
-    for (const std::string& candidate : {source ? std::string(source) + "/../shared/ref-modules" : std::string(),
-                                        std::string("/work/shared/ref-modules")}) {
-        if (candidate.empty()) continue;
-        if (DIR* d = opendir(candidate.c_str())) {
-            closedir(d);
-            return candidate;
-        }
+    const std::string candidate = std::string(source ? source : ".") + "/../shared/ref-modules";
+    if (DIR* d = opendir(candidate.c_str())) {
+        closedir(d);
+        return candidate;
     }
     return std::string();
+}
+
+bool EndsWith(const std::string& s, const std::string& end) {
+    return s.size() > end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
 
 std::vector<std::string> ModuleFiles(const std::string& dir) {
@@ -65,8 +47,7 @@ std::vector<std::string> ModuleFiles(const std::string& dir) {
     if (DIR* d = opendir(dir.c_str())) {
         while (dirent* e = readdir(d)) {
             const std::string name = e->d_name;
-            const std::string ext = name.size() > 4 ? name.substr(name.size() - 4) : "";
-            if (ext == ".mod" || (name.size() > 3 && name.substr(name.size() - 3) == ".xm")) names.push_back(name);
+            if (EndsWith(name, ".mod") || EndsWith(name, ".xm")) names.push_back(name);
         }
         closedir(d);
     }
@@ -79,19 +60,77 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
+// Loudness envelopes of the left and right output, the first `points` steps.
+std::vector<Envelope> Envelopes(const std::vector<int16_t>& left, const std::vector<int16_t>& right, size_t points) {
+    return {RmsEnvelope(left, kEnvelopeWindow, points), RmsEnvelope(right, kEnvelopeWindow, points)};
+}
+
+// Runs an external player's command line that renders into wav, and reads the result.
+bool RenderWith(const std::string& command, const std::string& wav, std::vector<int16_t>& left,
+                std::vector<int16_t>& right, std::string& error) {
+    if (std::system(command.c_str()) != 0) {
+        error = "failed: " + command;
+        return false;
+    }
+    uint32_t rate = 0;
+    const bool ok = ReadStereoWav16(wav, left, right, rate, error);
+    std::remove(wav.c_str());
+    if (ok && rate != OfflineRate) error = "rendered at " + std::to_string(rate) + " Hz";
+    return ok && rate == OfflineRate;
+}
+
+std::string OpenMptCommand(const std::string& path, const std::string& wav) {
+    return "openmpt123 --batch -q --samplerate 44100 --no-float --filter 2 --ramping 0 --dither 0 --repeat -1 --end-time " +
+           std::to_string(kSeconds) + " --force -o '" + wav + "' '" + path + "' >/dev/null 2>&1";
+}
+
+std::string XmpCommand(const std::string& path, const std::string& wav) {
+    return "xmp --norc --nocmd -q -l -f 44100 -i linear -t " + std::to_string(kSeconds) + " -o '" + wav + "' '" + path +
+           "' >/dev/null 2>&1";
+}
+
+double Mean(const std::vector<double>& v) {
+    double sum = 0;
+    for (double x : v) sum += x;
+    return v.empty() ? 0 : sum / v.size();
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
 }  // namespace
 
-TEST(ReferencePlayer, ConvertedSongsFollowTheEstablishedPlayersLoudness) {
+TEST(LoudnessAgreement, FollowsADriftingTempoButNotAnotherSong) {
+    // A pulse every 0.5 s; the copy runs 0.4% slower, 240 ms behind after 60 s.
+    const size_t points = 6000;
+    Envelope a(points), drifting(points), other(points);
+    for (size_t i = 0; i < points; ++i) {
+        a[i] = (i % 50) < 10 ? 1000 : 10;
+        drifting[i] = (static_cast<size_t>(i / 1.004) % 50) < 10 ? 1000 : 10;
+        other[i] = (i % 37) < 20 ? 1000 : 10;
+    }
+    const std::vector<double> same = BlockAgreement({a, a}, {drifting, drifting}, kBlockPoints, kMaxShift);
+    EXPECT_GT(same[0], 0.95);
+    EXPECT_GT(same[1], 0.95);
+    EXPECT_LT(BlockAgreement({a}, {other}, kBlockPoints, kMaxShift)[0], 0.6);
+    // Silence against silence agrees; silence against sound does not.
+    EXPECT_EQ(BlockAgreement({Envelope(200, 0.0)}, {Envelope(200, 0.0)}, kBlockPoints, kMaxShift)[0], 1.0);
+    EXPECT_EQ(BlockAgreement({Envelope(200, 0.0)}, {a}, kBlockPoints, kMaxShift)[0], 0.0);
+}
+
+TEST(ReferencePlayers, ConvertedSongsAgreeWithThemAsCloselyAsTheyAgreeWithEachOther) {
 #ifdef _WIN32
-    GTEST_SKIP() << "the reference player runs on the native build only";
+    GTEST_SKIP() << "the reference players run on the native build only";
 #else
     const std::string dir = ReferenceModuleDir();
-    if (dir.empty()) GTEST_SKIP() << "reference modules not found (set VX_REF_MODULES)";
+    if (dir.empty()) GTEST_SKIP() << "reference modules not found (../shared/ref-modules, or set VX_REF_MODULES)";
     if (std::system("openmpt123 --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "openmpt123 is not installed";
+    if (std::system("xmp --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmp is not installed";
 
-    std::vector<double> all;
-    double worst = 1.0;
-    std::string table = "module                              left   right  offset at start, at end (ms)\n";
+    std::vector<double> oursAll;
+    std::string table = "module                              ours   refs    gap  (left/right: ours, refs)\n";
     for (const std::string& name : ModuleFiles(dir)) {
         SCOPED_TRACE(name);
         const std::string path = dir + "/" + name;
@@ -101,36 +140,27 @@ TEST(ReferencePlayer, ConvertedSongsFollowTheEstablishedPlayersLoudness) {
         RenderedAudio ours;
         std::string error;
         ASSERT_TRUE(RenderModule(converted.image, OfflineRenderSettings{}, RenderLength{false, kSeconds * OfflineRate}, ours, error)) << error;
-
+        std::vector<int16_t> mptLeft, mptRight, xmpLeft, xmpRight;
         const std::string wav = testing::TempDir() + "/reference_" + name + ".wav";
-        const std::string command = "openmpt123 --batch -q --samplerate 44100 --no-float --filter 2 --ramping 0 --dither 0 "
-                                    "--repeat -1 --end-time " + std::to_string(kSeconds) + " --force -o '" + wav + "' '" + path + "' >/dev/null 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        std::vector<int16_t> refLeft, refRight;
-        uint32_t rate = 0;
-        ASSERT_TRUE(ReadStereoWav16(wav, refLeft, refRight, rate, error)) << error;
-        std::remove(wav.c_str());
+        ASSERT_TRUE(RenderWith(OpenMptCommand(path, wav), wav, mptLeft, mptRight, error)) << error;
+        ASSERT_TRUE(RenderWith(XmpCommand(path, wav), wav, xmpLeft, xmpRight, error)) << error;
 
-        const size_t windows = std::min(ours.left.size(), refLeft.size()) / kWindow;
-        const std::vector<std::vector<double>> a = {RmsEnvelope(ours.left, kWindow, windows), RmsEnvelope(ours.right, kWindow, windows)};
-        const std::vector<std::vector<double>> b = {RmsEnvelope(refLeft, kWindow, windows), RmsEnvelope(refRight, kWindow, windows)};
-        const std::vector<long> offsets = AlignEnvelopes(a, b, kBlock, kMaxStart, kMaxDrift);
-        const double left = AlignedCorrelation(a[0], b[0], offsets);
-        const double right = AlignedCorrelation(a[1], b[1], offsets);
-        all.push_back(left);
-        all.push_back(right);
-        worst = std::min({worst, left, right});
-        EXPECT_GE(std::min(left, right), ChannelFloor(name));
-        char line[160];
-        std::snprintf(line, sizeof line, "%-34s %6.3f %6.3f %6ld %6ld\n", name.c_str(), left, right, offsets.front() * 10, offsets.back() * 10);
+        const size_t points = std::min({ours.left.size(), mptLeft.size(), xmpLeft.size()}) / kEnvelopeWindow;
+        const std::vector<Envelope> reference = Envelopes(mptLeft, mptRight, points);
+        const std::vector<double> oursVsMpt = BlockAgreement(reference, Envelopes(ours.left, ours.right, points), kBlockPoints, kMaxShift);
+        const std::vector<double> xmpVsMpt = BlockAgreement(reference, Envelopes(xmpLeft, xmpRight, points), kBlockPoints, kMaxShift);
+        const double oursScore = Mean(oursVsMpt), refsScore = Mean(xmpVsMpt);
+        oursAll.push_back(oursScore);
+        EXPECT_GE(oursScore, refsScore - kMaxGap);
+
+        char line[200];
+        std::snprintf(line, sizeof line, "%-34s %6.3f %6.3f %6.3f  (%.3f/%.3f, %.3f/%.3f)\n", name.c_str(), oursScore, refsScore,
+                      refsScore - oursScore, oursVsMpt[0], oursVsMpt[1], xmpVsMpt[0], xmpVsMpt[1]);
         table += line;
     }
-    ASSERT_FALSE(all.empty()) << "no modules in " << dir;
-    std::sort(all.begin(), all.end());
-    const double median = all.size() % 2 ? all[all.size() / 2] : (all[all.size() / 2 - 1] + all[all.size() / 2]) / 2;
-    char summary[120];
-    std::snprintf(summary, sizeof summary, "median %.3f, worst channel %.3f\n", median, worst);
-    std::printf("%s%s", table.c_str(), summary);
+    ASSERT_FALSE(oursAll.empty()) << "no modules in " << dir;
+    const double median = Median(oursAll);
+    std::printf("%smedian of ours %.3f\n", table.c_str(), median);
     EXPECT_GE(median, kMedianFloor);
 #endif
 }

@@ -5,13 +5,12 @@
 
 namespace {
 
-// Pearson correlation of (a[i], b[i + offset(i)]) for i in [from, to) where b exists.
-template <typename Offset>
-double Correlate(const Envelope& a, const Envelope& b, size_t from, size_t to, Offset offset) {
+// Pearson correlation of (a[i], b[i + offset]) for i in [from, to) where b exists.
+double Correlate(const Envelope& a, const Envelope& b, size_t from, size_t to, long offset) {
     double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
     size_t n = 0;
     for (size_t i = from; i < to && i < a.size(); ++i) {
-        const long j = static_cast<long>(i) + offset(i);
+        const long j = static_cast<long>(i) + offset;
         if (j < 0 || j >= static_cast<long>(b.size())) continue;
         const double x = a[i], y = b[static_cast<size_t>(j)];
         sa += x; sb += y; saa += x * x; sbb += y * y; sab += x * y;
@@ -35,33 +34,31 @@ Envelope RmsEnvelope(const std::vector<int16_t>& samples, size_t window, size_t 
     return out;
 }
 
-double AlignedCorrelation(const Envelope& a, const Envelope& b, const std::vector<long>& offset) {
-    return Correlate(a, b, 0, std::min(a.size(), offset.size()), [&](size_t i) { return offset[i]; });
-}
-
-std::vector<long> AlignEnvelopes(const std::vector<Envelope>& a, const std::vector<Envelope>& b, size_t blockWindows,
-                                 long maxStart, long maxDrift) {
-    const size_t windows = a.empty() ? 0 : a[0].size();
-    std::vector<long> offsets(windows, 0);
+std::vector<double> BlockAgreement(const std::vector<Envelope>& a, const std::vector<Envelope>& b, size_t blockPoints,
+                                   long maxShift) {
+    const size_t channels = std::min(a.size(), b.size());
+    const size_t points = channels ? a[0].size() : 0;
+    std::vector<double> total(channels, 0.0);
+    size_t blocks = 0;
     long previous = 0;
-    for (size_t from = 0; from < windows; from += blockWindows) {
-        const size_t to = std::min(windows, from + blockWindows);
-        const long low = from == 0 ? -maxStart : previous - maxDrift;
-        const long high = from == 0 ? maxStart : previous + maxDrift;
-        long best = previous;
-        double bestScore = -1e9;
-        for (long offset = low; offset <= high; ++offset) {
-            double score = 0;
-            for (size_t k = 0; k < a.size() && k < b.size(); ++k) {
-                score += Correlate(a[k], b[k], from, to, [offset](size_t) { return offset; });
-            }
-            if (score > bestScore) {
-                bestScore = score;
-                best = offset;
+    for (size_t from = 0; from + blockPoints <= points; from += blockPoints, ++blocks) {
+        const size_t to = from + blockPoints;
+        std::vector<double> best(channels, 0.0);
+        double bestSum = -1e9;
+        long bestOffset = previous;
+        for (long offset = previous - maxShift; offset <= previous + maxShift; ++offset) {
+            std::vector<double> r(channels);
+            double sum = 0;
+            for (size_t k = 0; k < channels; ++k) sum += r[k] = Correlate(a[k], b[k], from, to, offset);
+            if (sum > bestSum) {
+                bestSum = sum;
+                best = r;
+                bestOffset = offset;
             }
         }
-        for (size_t i = from; i < to; ++i) offsets[i] = best;
-        previous = best;
+        previous = bestOffset;
+        for (size_t k = 0; k < channels; ++k) total[k] += best[k];
     }
-    return offsets;
+    for (double& t : total) t = blocks ? t / blocks : 0.0;
+    return total;
 }
