@@ -5,58 +5,67 @@
 
 namespace {
 
-// Pearson correlation of (a[i], b[i + offset]) for i in [from, to) where b exists.
-double Correlate(const Envelope& a, const Envelope& b, size_t from, size_t to, long offset) {
-    double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
-    size_t n = 0;
-    for (size_t i = from; i < to && i < a.size(); ++i) {
-        const long j = static_cast<long>(i) + offset;
-        if (j < 0 || j >= static_cast<long>(b.size())) continue;
-        const double x = a[i], y = b[static_cast<size_t>(j)];
-        sa += x; sb += y; saa += x * x; sbb += y * y; sab += x * y;
-        ++n;
-    }
+// Pearson correlation of the pairs; two constant series agree, a constant against a varying one
+// does not.
+double Correlation(const std::vector<double>& x, const std::vector<double>& y) {
+    const size_t n = std::min(x.size(), y.size());
     if (n < 2) return 0;
+    double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+    for (size_t i = 0; i < n; ++i) {
+        sa += x[i]; sb += y[i]; saa += x[i] * x[i]; sbb += y[i] * y[i]; sab += x[i] * y[i];
+    }
     const double cov = sab - sa * sb / n, va = saa - sa * sa / n, vb = sbb - sb * sb / n;
-    if (va <= 0 || vb <= 0) return va <= 0 && vb <= 0 ? 1.0 : 0.0;  // two silent channels agree
+    // A variance within the rounding of the sums is a constant loudness.
+    const bool flatX = va <= 1e-12 * saa, flatY = vb <= 1e-12 * sbb;
+    if (flatX || flatY) return flatX && flatY ? 1.0 : 0.0;
     return cov / std::sqrt(va * vb);
 }
 
 }  // namespace
 
-Envelope RmsEnvelope(const std::vector<int16_t>& samples, size_t window, size_t windows) {
-    Envelope out(windows, 0.0);
-    for (size_t w = 0; w < windows; ++w) {
-        double sum = 0;
-        for (size_t i = w * window; i < (w + 1) * window && i < samples.size(); ++i) sum += double(samples[i]) * samples[i];
-        out[w] = std::sqrt(sum / window);
-    }
-    return out;
+LoudnessTrack::LoudnessTrack(const std::vector<int16_t>& samples) : sums_(samples.size() + 1, 0) {
+    for (size_t i = 0; i < samples.size(); ++i) sums_[i + 1] = sums_[i] + int64_t(samples[i]) * samples[i];
 }
 
-std::vector<double> BlockAgreement(const std::vector<Envelope>& a, const std::vector<Envelope>& b, size_t blockPoints,
-                                   long maxShift) {
+double LoudnessTrack::rms(long start, size_t length) const {
+    if (start < 0 || static_cast<size_t>(start) + length > size()) return -1;
+    const size_t s = static_cast<size_t>(start);
+    return std::sqrt(double(sums_[s + length] - sums_[s]) / length);
+}
+
+std::vector<double> BlockAgreement(const std::vector<LoudnessTrack>& a, const std::vector<LoudnessTrack>& b,
+                                   size_t windows, const AgreementSettings& settings) {
     const size_t channels = std::min(a.size(), b.size());
-    const size_t points = channels ? a[0].size() : 0;
     std::vector<double> total(channels, 0.0);
     size_t blocks = 0;
     long previous = 0;
-    for (size_t from = 0; from + blockPoints <= points; from += blockPoints, ++blocks) {
-        const size_t to = from + blockPoints;
+    std::vector<double> x, y;
+    for (size_t from = 0; from + settings.blockWindows <= windows; from += settings.blockWindows, ++blocks) {
         std::vector<double> best(channels, 0.0);
         double bestSum = -1e9;
-        long bestOffset = previous;
-        for (long offset = previous - maxShift; offset <= previous + maxShift; ++offset) {
+        long bestShift = previous;
+        for (long shift = previous - settings.maxShift; shift <= previous + settings.maxShift; shift += settings.shiftStep) {
             std::vector<double> r(channels);
             double sum = 0;
-            for (size_t k = 0; k < channels; ++k) sum += r[k] = Correlate(a[k], b[k], from, to, offset);
+            for (size_t k = 0; k < channels; ++k) {
+                x.clear();
+                y.clear();
+                for (size_t w = from; w < from + settings.blockWindows; ++w) {
+                    const long start = static_cast<long>(w * settings.window);
+                    const double level = b[k].rms(start + shift, settings.window);
+                    if (level < 0) continue;
+                    x.push_back(a[k].rms(start, settings.window));
+                    y.push_back(level);
+                }
+                sum += r[k] = Correlation(x, y);
+            }
             if (sum > bestSum) {
                 bestSum = sum;
                 best = r;
-                bestOffset = offset;
+                bestShift = shift;
             }
         }
-        previous = bestOffset;
+        previous = bestShift;
         for (size_t k = 0; k < channels; ++k) total[k] += best[k];
     }
     for (double& t : total) t = blocks ? t / blocks : 0.0;
