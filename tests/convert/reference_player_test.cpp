@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "tests/support/envelope_correlation.h"
@@ -161,7 +162,8 @@ TEST(ReferencePlayers, ConvertedSongsAgreeWithThemAsCloselyAsTheyAgreeWithEachOt
         std::string error;
         ASSERT_TRUE(RenderModule(converted.image, OfflineRenderSettings{}, RenderLength{false, kSeconds * OfflineRate}, ours, error)) << error;
         std::vector<int16_t> mptLeft, mptRight, xmpLeft, xmpRight;
-        const std::string wav = testing::TempDir() + "/reference_" + name + ".wav";
+        // Named after the process too: other test runs may render the same song at the same time.
+        const std::string wav = testing::TempDir() + "/reference_" + std::to_string(getpid()) + "_" + name + ".wav";
         ASSERT_TRUE(RenderWith(OpenMptCommand(path, wav), wav, mptLeft, mptRight, error)) << error;
         ASSERT_TRUE(RenderWith(XmpCommand(path, wav), wav, xmpLeft, xmpRight, error)) << error;
 

@@ -36,35 +36,46 @@ double LoudnessTrack::rms(long start, size_t length) const {
 std::vector<double> BlockAgreement(const std::vector<LoudnessTrack>& a, const std::vector<LoudnessTrack>& b,
                                    size_t windows, const AgreementSettings& settings) {
     const size_t channels = std::min(a.size(), b.size());
-    std::vector<double> total(channels, 0.0);
+    std::vector<double> x, y;
+    // Correlation of each channel's block with b shifted by shift samples; returns their sum.
+    auto score = [&](size_t from, long shift, std::vector<double>& r) {
+        double sum = 0;
+        for (size_t k = 0; k < channels; ++k) {
+            x.clear();
+            y.clear();
+            for (size_t w = from; w < from + settings.blockWindows; ++w) {
+                const long start = static_cast<long>(w * settings.window);
+                const double level = b[k].rms(start + shift, settings.window);
+                if (level < 0) continue;
+                x.push_back(a[k].rms(start, settings.window));
+                y.push_back(level);
+            }
+            sum += r[k] = Correlation(x, y);
+        }
+        return sum;
+    };
+    std::vector<double> total(channels, 0.0), r(channels), best(channels);
     size_t blocks = 0;
     long previous = 0;
-    std::vector<double> x, y;
+    const long coarseStep = static_cast<long>(settings.window);
     for (size_t from = 0; from + settings.blockWindows <= windows; from += settings.blockWindows, ++blocks) {
-        std::vector<double> best(channels, 0.0);
+        // A search in whole windows first, then in fine steps around the best of it.
         double bestSum = -1e9;
         long bestShift = previous;
-        for (long shift = previous - settings.maxShift; shift <= previous + settings.maxShift; shift += settings.shiftStep) {
-            std::vector<double> r(channels);
-            double sum = 0;
-            for (size_t k = 0; k < channels; ++k) {
-                x.clear();
-                y.clear();
-                for (size_t w = from; w < from + settings.blockWindows; ++w) {
-                    const long start = static_cast<long>(w * settings.window);
-                    const double level = b[k].rms(start + shift, settings.window);
-                    if (level < 0) continue;
-                    x.push_back(a[k].rms(start, settings.window));
-                    y.push_back(level);
+        const auto search = [&](long low, long high, long step) {
+            for (long shift = low; shift <= high; shift += step) {
+                const double sum = score(from, shift, r);
+                if (sum > bestSum) {
+                    bestSum = sum;
+                    best = r;
+                    bestShift = shift;
                 }
-                sum += r[k] = Correlation(x, y);
             }
-            if (sum > bestSum) {
-                bestSum = sum;
-                best = r;
-                bestShift = shift;
-            }
-        }
+        };
+        search(previous - settings.maxShift, previous + settings.maxShift, coarseStep);
+        const long centre = bestShift;
+        search(std::max(centre - coarseStep, previous - settings.maxShift), std::min(centre + coarseStep, previous + settings.maxShift),
+               settings.shiftStep);
         previous = bestShift;
         for (size_t k = 0; k < channels; ++k) total[k] += best[k];
     }
