@@ -1,6 +1,6 @@
 #pragma once
 // The AmigaMode tuning that plays a source sample at the pitch the source tracker gives it. Our
-// AmigaMode plays note 61 at the tuning in Hz (period 1712 x 8363 / tuning at a clock of
+// AmigaMode plays note 61 at the tuning in Hz (period 1712 * 8363 / tuning at a clock of
 // 14317456 Hz), so the tuning is simply the rate at which the source plays its reference note.
 #include <cstdint>
 
@@ -12,6 +12,6 @@ uint32_t ModSampleTuning(int finetune);
 // finetune in 1/128 semitone (-128..127).
 uint32_t XmAmigaSampleTuning(int finetune);
 
-// FastTracker 2's E5x sets the finetune to x x 16 - 128; our AmigaMode takes the ProTracker
+// FastTracker 2's E5x sets the finetune to x * 16 - 128; our AmigaMode takes the ProTracker
 // finetune index 0..15 (0..7, then -8..-1), whose steps of 1/8 semitone are the same.
 uint8_t XmAmigaFinetuneIndex(uint8_t e5Parameter);
