@@ -1,6 +1,8 @@
 // Converts every reference song, renders it with our player and with two established tracker
 // players (openmpt123 and xmp), and compares the loudness of the renders as a listener hears it.
-// The references' agreement with each other is the measure ours is held to.
+// The references' agreement with each other is the measure ours is held to. openmpt123 renders
+// only the mixdown (it has no per-channel mute or solo), so the channels compared are the left and
+// right outputs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +27,8 @@ constexpr uint32_t kSeconds = 60;
 // previous one in 1 ms steps (AgreementSettings' defaults at 44.1 kHz).
 constexpr double kMaxGap = 0.05;  // ours may fall this far below the references' agreement
 constexpr double kMedianFloor = 0.98;
+
+#ifndef _WIN32  // the reference players run on the native build only
 
 // Songs that differ from the references because of how our sound system is defined, not because
 // of the conversion, and the gap they keep instead.
@@ -119,6 +123,8 @@ double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
+
+#endif
 
 }  // namespace
 
