@@ -1,5 +1,8 @@
-// Converts every reference song, renders it with our player and with an established tracker
-// player (openmpt123), and compares the loudness envelopes of the two renders channel by channel.
+// Converts every reference song, renders it with our player and with two established tracker
+// players (openmpt123 and xmp), and compares the loudness of the renders as a listener hears it.
+// The references' agreement with each other is the measure ours is held to. openmpt123 renders
+// only the mixdown (it has no per-channel mute or solo), so the channels compared are the left and
+// right outputs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "tests/support/envelope_correlation.h"
@@ -19,45 +23,48 @@
 namespace {
 
 constexpr uint32_t kSeconds = 60;
-constexpr size_t kWindow = 441;       // 10 ms at 44.1 kHz
-constexpr long kMaxStart = 20;        // start alignment searched within 200 ms
-constexpr size_t kBlock = 200;        // re-aligned every 2 s ...
-constexpr long kMaxDrift = 3;         // ... by at most 30 ms, for tempos our tick rate can only approach
-constexpr double kMedianFloor = 0.97;
-constexpr double kChannelFloor = 0.90;
+// Loudness in 10 ms windows, compared in 1 s blocks, each block re-aligned within 100 ms of the
+// previous one in 1 ms steps (AgreementSettings' defaults at 44.1 kHz).
+constexpr double kMaxGap = 0.05;  // ours may fall this far below the references' agreement
+constexpr double kMedianFloor = 0.98;
 
-// Songs that differ from the reference because of how our sound system is defined, not because of
-// the conversion, and the floor they meet instead.
+#ifndef _WIN32  // the reference players run on the native build only
+
+// Songs that differ from the references because of how our sound system is defined, not because
+// of the conversion, and the gap they keep instead.
 struct KnownDifference {
     const char* module;
-    double floor;
+    double maxGap;
     const char* why;
 };
 const KnownDifference kKnownDifferences[] = {
-    {"dd2_bgm2.xm", 0.88,
-     "two channels play a hard-right sample: our pan law keeps a centred voice at full level on both sides, "
-     "the reference halves it, so the right side's balance differs"},
+    {"dd2_bgm2.xm", 0.07,
+     "three channels play hard-panned samples against five centred ones: our pan law keeps a centred voice at full "
+     "level on both sides where the references halve it, so each side's balance between the channels differs (xmp's "
+     "own per-channel renders remixed under our pan law lose 0.02 of their agreement with openmpt123)"},
 };
 
-double ChannelFloor(const std::string& module) {
+double MaxGap(const std::string& module) {
     for (const KnownDifference& known : kKnownDifferences) {
-        if (module == known.module) return known.floor;
+        if (module == known.module) return known.maxGap;
     }
-    return kChannelFloor;
+    return kMaxGap;
 }
 
 std::string ReferenceModuleDir() {
     if (const char* dir = std::getenv("VX_REF_MODULES")) return dir;
+    // Beside the repository: ../shared/ref-modules from its root.
     const char* source = std::getenv("VX_SOURCE_DIR");
-    for (const std::string& candidate : {source ? std::string(source) + "/../shared/ref-modules" : std::string(),
-                                        std::string("/work/shared/ref-modules")}) {
-        if (candidate.empty()) continue;
-        if (DIR* d = opendir(candidate.c_str())) {
-            closedir(d);
-            return candidate;
-        }
+    const std::string candidate = std::string(source ? source : ".") + "/../shared/ref-modules";
+    if (DIR* d = opendir(candidate.c_str())) {
+        closedir(d);
+        return candidate;
     }
     return std::string();
+}
+
+bool EndsWith(const std::string& s, const std::string& end) {
+    return s.size() > end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
 
 std::vector<std::string> ModuleFiles(const std::string& dir) {
@@ -65,8 +72,7 @@ std::vector<std::string> ModuleFiles(const std::string& dir) {
     if (DIR* d = opendir(dir.c_str())) {
         while (dirent* e = readdir(d)) {
             const std::string name = e->d_name;
-            const std::string ext = name.size() > 4 ? name.substr(name.size() - 4) : "";
-            if (ext == ".mod" || (name.size() > 3 && name.substr(name.size() - 3) == ".xm")) names.push_back(name);
+            if (EndsWith(name, ".mod") || EndsWith(name, ".xm")) names.push_back(name);
         }
         closedir(d);
     }
@@ -79,19 +85,79 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
+std::vector<LoudnessTrack> Tracks(const std::vector<int16_t>& left, const std::vector<int16_t>& right) {
+    return {LoudnessTrack(left), LoudnessTrack(right)};
+}
+
+// Runs an external player's command line that renders into wav, and reads the result.
+bool RenderWith(const std::string& command, const std::string& wav, std::vector<int16_t>& left,
+                std::vector<int16_t>& right, std::string& error) {
+    if (std::system(command.c_str()) != 0) {
+        error = "failed: " + command;
+        return false;
+    }
+    uint32_t rate = 0;
+    const bool ok = ReadStereoWav16(wav, left, right, rate, error);
+    std::remove(wav.c_str());
+    if (ok && rate != OfflineRate) error = "rendered at " + std::to_string(rate) + " Hz";
+    return ok && rate == OfflineRate;
+}
+
+std::string OpenMptCommand(const std::string& path, const std::string& wav) {
+    return "openmpt123 --batch -q --samplerate 44100 --no-float --filter 2 --ramping 0 --dither 0 --repeat -1 --end-time " +
+           std::to_string(kSeconds) + " --force -o '" + wav + "' '" + path + "' >/dev/null 2>&1";
+}
+
+std::string XmpCommand(const std::string& path, const std::string& wav) {
+    return "xmp --norc --nocmd -q -l -f 44100 -i linear -t " + std::to_string(kSeconds) + " -o '" + wav + "' '" + path +
+           "' >/dev/null 2>&1";
+}
+
+double Mean(const std::vector<double>& v) {
+    double sum = 0;
+    for (double x : v) sum += x;
+    return v.empty() ? 0 : sum / v.size();
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+#endif
+
 }  // namespace
 
-TEST(ReferencePlayer, ConvertedSongsFollowTheEstablishedPlayersLoudness) {
+// A pulse every half second, and a copy 0.4% slower (240 ms behind after a minute): the blocks
+// follow the drift; another rhythm does not agree.
+TEST(LoudnessAgreement, FollowsADriftingTempoButNotAnotherSong) {
+    const size_t frames = 20 * OfflineRate;
+    std::vector<int16_t> pulses(frames), drifting(frames), other(frames), silence(frames, 0);
+    for (size_t i = 0; i < frames; ++i) {
+        const int16_t tone = (i / 20) % 2 ? 8000 : -8000;
+        pulses[i] = i % 22050 < 4410 ? tone : 0;
+        drifting[i] = static_cast<size_t>(i / 1.004) % 22050 < 4410 ? tone : 0;
+        other[i] = i % 16317 < 8820 ? tone : 0;
+    }
+    const size_t windows = frames / 441;
+    const std::vector<double> same = BlockAgreement({LoudnessTrack(pulses)}, {LoudnessTrack(drifting)}, windows);
+    EXPECT_GT(same[0], 0.97);
+    EXPECT_LT(BlockAgreement({LoudnessTrack(pulses)}, {LoudnessTrack(other)}, windows)[0], 0.6);
+    EXPECT_EQ(BlockAgreement({LoudnessTrack(silence)}, {LoudnessTrack(silence)}, windows)[0], 1.0);
+    EXPECT_EQ(BlockAgreement({LoudnessTrack(silence)}, {LoudnessTrack(pulses)}, windows)[0], 0.0);
+}
+
+TEST(ReferencePlayers, ConvertedSongsAgreeWithThemAsCloselyAsTheyAgreeWithEachOther) {
 #ifdef _WIN32
-    GTEST_SKIP() << "the reference player runs on the native build only";
+    GTEST_SKIP() << "the reference players run on the native build only";
 #else
     const std::string dir = ReferenceModuleDir();
-    if (dir.empty()) GTEST_SKIP() << "reference modules not found (set VX_REF_MODULES)";
+    if (dir.empty()) GTEST_SKIP() << "reference modules not found (../shared/ref-modules, or set VX_REF_MODULES)";
     if (std::system("openmpt123 --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "openmpt123 is not installed";
+    if (std::system("xmp --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmp is not installed";
 
-    std::vector<double> all;
-    double worst = 1.0;
-    std::string table = "module                              left   right  offset at start, at end (ms)\n";
+    std::vector<double> oursAll;
+    std::string table = "module                              ours   refs    gap  (left/right: ours, refs)\n";
     for (const std::string& name : ModuleFiles(dir)) {
         SCOPED_TRACE(name);
         const std::string path = dir + "/" + name;
@@ -101,36 +167,28 @@ TEST(ReferencePlayer, ConvertedSongsFollowTheEstablishedPlayersLoudness) {
         RenderedAudio ours;
         std::string error;
         ASSERT_TRUE(RenderModule(converted.image, OfflineRenderSettings{}, RenderLength{false, kSeconds * OfflineRate}, ours, error)) << error;
+        std::vector<int16_t> mptLeft, mptRight, xmpLeft, xmpRight;
+        // Named after the process too: other test runs may render the same song at the same time.
+        const std::string wav = testing::TempDir() + "/reference_" + std::to_string(getpid()) + "_" + name + ".wav";
+        ASSERT_TRUE(RenderWith(OpenMptCommand(path, wav), wav, mptLeft, mptRight, error)) << error;
+        ASSERT_TRUE(RenderWith(XmpCommand(path, wav), wav, xmpLeft, xmpRight, error)) << error;
 
-        const std::string wav = testing::TempDir() + "/reference_" + name + ".wav";
-        const std::string command = "openmpt123 --batch -q --samplerate 44100 --no-float --filter 2 --ramping 0 --dither 0 "
-                                    "--repeat -1 --end-time " + std::to_string(kSeconds) + " --force -o '" + wav + "' '" + path + "' >/dev/null 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        std::vector<int16_t> refLeft, refRight;
-        uint32_t rate = 0;
-        ASSERT_TRUE(ReadStereoWav16(wav, refLeft, refRight, rate, error)) << error;
-        std::remove(wav.c_str());
+        const size_t windows = std::min({ours.left.size(), mptLeft.size(), xmpLeft.size()}) / AgreementSettings().window;
+        const std::vector<LoudnessTrack> reference = Tracks(mptLeft, mptRight);
+        const std::vector<double> oursVsMpt = BlockAgreement(reference, Tracks(ours.left, ours.right), windows);
+        const std::vector<double> xmpVsMpt = BlockAgreement(reference, Tracks(xmpLeft, xmpRight), windows);
+        const double oursScore = Mean(oursVsMpt), refsScore = Mean(xmpVsMpt);
+        oursAll.push_back(oursScore);
+        EXPECT_GE(oursScore, refsScore - MaxGap(name));
 
-        const size_t windows = std::min(ours.left.size(), refLeft.size()) / kWindow;
-        const std::vector<std::vector<double>> a = {RmsEnvelope(ours.left, kWindow, windows), RmsEnvelope(ours.right, kWindow, windows)};
-        const std::vector<std::vector<double>> b = {RmsEnvelope(refLeft, kWindow, windows), RmsEnvelope(refRight, kWindow, windows)};
-        const std::vector<long> offsets = AlignEnvelopes(a, b, kBlock, kMaxStart, kMaxDrift);
-        const double left = AlignedCorrelation(a[0], b[0], offsets);
-        const double right = AlignedCorrelation(a[1], b[1], offsets);
-        all.push_back(left);
-        all.push_back(right);
-        worst = std::min({worst, left, right});
-        EXPECT_GE(std::min(left, right), ChannelFloor(name));
-        char line[160];
-        std::snprintf(line, sizeof line, "%-34s %6.3f %6.3f %6ld %6ld\n", name.c_str(), left, right, offsets.front() * 10, offsets.back() * 10);
+        char line[200];
+        std::snprintf(line, sizeof line, "%-34s %6.3f %6.3f %6.3f  (%.3f/%.3f, %.3f/%.3f)\n", name.c_str(), oursScore, refsScore,
+                      refsScore - oursScore, oursVsMpt[0], oursVsMpt[1], xmpVsMpt[0], xmpVsMpt[1]);
         table += line;
     }
-    ASSERT_FALSE(all.empty()) << "no modules in " << dir;
-    std::sort(all.begin(), all.end());
-    const double median = all.size() % 2 ? all[all.size() / 2] : (all[all.size() / 2 - 1] + all[all.size() / 2]) / 2;
-    char summary[120];
-    std::snprintf(summary, sizeof summary, "median %.3f, worst channel %.3f\n", median, worst);
-    std::printf("%s%s", table.c_str(), summary);
+    ASSERT_FALSE(oursAll.empty()) << "no modules in " << dir;
+    const double median = Median(oursAll);
+    std::printf("%smedian of ours %.3f\n", table.c_str(), median);
     EXPECT_GE(median, kMedianFloor);
 #endif
 }

@@ -156,13 +156,13 @@ TEST(ModConversion, PeriodsPanningAndFinetuneCarryOver) {
     ConversionReport report;
     const ModuleContent c = Converted(ReadMod(file.data(), file.size()), report);
     EXPECT_EQ(c.songFlags, AmigaLimits | CentredPanningCommand);  // AmigaMode
-    EXPECT_EQ(c.channelDefaults, (std::vector<int8_t>{-127, 127, 127, -127}));
+    EXPECT_EQ(c.channelDefaults, (std::vector<int8_t>{-85, 85, 85, -85}));
     const PatternCell& cell = c.patterns.at(0).cells.at(0);
     EXPECT_EQ(cell.note, 61);  // period 428 plays at the reference rate, AmigaMode's note 61
     EXPECT_EQ(cell.instrument, 1);
     EXPECT_EQ(cell.effect2, uint8_t(EffectCommand::SetVolumeCommand));
     EXPECT_EQ(cell.param2, 128);
-    EXPECT_EQ(c.samples.at(0).tuning, 8280u);  // finetune -1
+    EXPECT_EQ(c.samples.at(0).tuning, 8229u);  // finetune -1: 3546895 / 431 Hz
     EXPECT_EQ(c.samples[0].data, (std::vector<uint8_t>{0, 64, 0xC0, 127}));
     EXPECT_EQ(report.count("E0x Amiga filter"), 1u);
     EXPECT_TRUE(ConvertTrackerFile(file).ok);
@@ -241,6 +241,10 @@ TEST_F(ConvertCommand, UsageErrorsExitTwo) {
     EXPECT_EQ(run({"a.xm"}), 2);
     EXPECT_EQ(run({"a.xm", "b.xm", "-o", out}), 2);
     EXPECT_EQ(run({"a.xm", "-o", out, "--loud"}), 2);
+    for (const char* separation : {"101", "-1", "50%", ""}) {
+        EXPECT_EQ(run({"a.xm", "-o", out, "--stereo-separation", separation}), 2) << separation;
+        EXPECT_NE(messages.find("--stereo-separation takes a percentage from 0 to 100"), std::string::npos) << messages;
+    }
 }
 
 TEST_F(ConvertCommand, BadInputExitsOneWithoutOutput) {
@@ -268,6 +272,7 @@ TEST_F(ConvertCommand, WritesTheModuleAndReportsOnlyWhenAsked) {
     EXPECT_NE(printed.find("E0x Amiga filter: 1 time (pattern 0 row 0 channel 4)"), std::string::npos) << printed;
     EXPECT_EQ(run({write("small.mod", SmallMod()), "-o", out}, &printed), 0);
     EXPECT_EQ(printed, "");
+    EXPECT_EQ(run({write("small.mod", SmallMod()), "-o", out, "--stereo-separation", "100"}), 0) << messages;
 }
 
 }  // namespace

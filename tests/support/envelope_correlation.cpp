@@ -5,63 +5,80 @@
 
 namespace {
 
-// Pearson correlation of (a[i], b[i + offset(i)]) for i in [from, to) where b exists.
-template <typename Offset>
-double Correlate(const Envelope& a, const Envelope& b, size_t from, size_t to, Offset offset) {
-    double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
-    size_t n = 0;
-    for (size_t i = from; i < to && i < a.size(); ++i) {
-        const long j = static_cast<long>(i) + offset(i);
-        if (j < 0 || j >= static_cast<long>(b.size())) continue;
-        const double x = a[i], y = b[static_cast<size_t>(j)];
-        sa += x; sb += y; saa += x * x; sbb += y * y; sab += x * y;
-        ++n;
-    }
+// Pearson correlation of the pairs; two constant series agree, a constant against a varying one
+// does not.
+double Correlation(const std::vector<double>& x, const std::vector<double>& y) {
+    const size_t n = std::min(x.size(), y.size());
     if (n < 2) return 0;
+    double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+    for (size_t i = 0; i < n; ++i) {
+        sa += x[i]; sb += y[i]; saa += x[i] * x[i]; sbb += y[i] * y[i]; sab += x[i] * y[i];
+    }
     const double cov = sab - sa * sb / n, va = saa - sa * sa / n, vb = sbb - sb * sb / n;
-    if (va <= 0 || vb <= 0) return va <= 0 && vb <= 0 ? 1.0 : 0.0;  // two silent channels agree
+    // A variance within the rounding of the sums is a constant loudness.
+    const bool flatX = va <= 1e-12 * saa, flatY = vb <= 1e-12 * sbb;
+    if (flatX || flatY) return flatX && flatY ? 1.0 : 0.0;
     return cov / std::sqrt(va * vb);
 }
 
 }  // namespace
 
-Envelope RmsEnvelope(const std::vector<int16_t>& samples, size_t window, size_t windows) {
-    Envelope out(windows, 0.0);
-    for (size_t w = 0; w < windows; ++w) {
+LoudnessTrack::LoudnessTrack(const std::vector<int16_t>& samples) : sums_(samples.size() + 1, 0) {
+    for (size_t i = 0; i < samples.size(); ++i) sums_[i + 1] = sums_[i] + int64_t(samples[i]) * samples[i];
+}
+
+double LoudnessTrack::rms(long start, size_t length) const {
+    if (start < 0 || static_cast<size_t>(start) + length > size()) return -1;
+    const size_t s = static_cast<size_t>(start);
+    return std::sqrt(double(sums_[s + length] - sums_[s]) / length);
+}
+
+std::vector<double> BlockAgreement(const std::vector<LoudnessTrack>& a, const std::vector<LoudnessTrack>& b,
+                                   size_t windows, const AgreementSettings& settings) {
+    const size_t channels = std::min(a.size(), b.size());
+    std::vector<double> x, y;
+    // Correlation of each channel's block with b shifted by shift samples; returns their sum.
+    auto score = [&](size_t from, long shift, std::vector<double>& r) {
         double sum = 0;
-        for (size_t i = w * window; i < (w + 1) * window && i < samples.size(); ++i) sum += double(samples[i]) * samples[i];
-        out[w] = std::sqrt(sum / window);
-    }
-    return out;
-}
-
-double AlignedCorrelation(const Envelope& a, const Envelope& b, const std::vector<long>& offset) {
-    return Correlate(a, b, 0, std::min(a.size(), offset.size()), [&](size_t i) { return offset[i]; });
-}
-
-std::vector<long> AlignEnvelopes(const std::vector<Envelope>& a, const std::vector<Envelope>& b, size_t blockWindows,
-                                 long maxStart, long maxDrift) {
-    const size_t windows = a.empty() ? 0 : a[0].size();
-    std::vector<long> offsets(windows, 0);
-    long previous = 0;
-    for (size_t from = 0; from < windows; from += blockWindows) {
-        const size_t to = std::min(windows, from + blockWindows);
-        const long low = from == 0 ? -maxStart : previous - maxDrift;
-        const long high = from == 0 ? maxStart : previous + maxDrift;
-        long best = previous;
-        double bestScore = -1e9;
-        for (long offset = low; offset <= high; ++offset) {
-            double score = 0;
-            for (size_t k = 0; k < a.size() && k < b.size(); ++k) {
-                score += Correlate(a[k], b[k], from, to, [offset](size_t) { return offset; });
+        for (size_t k = 0; k < channels; ++k) {
+            x.clear();
+            y.clear();
+            for (size_t w = from; w < from + settings.blockWindows; ++w) {
+                const long start = static_cast<long>(w * settings.window);
+                const double level = b[k].rms(start + shift, settings.window);
+                if (level < 0) continue;
+                x.push_back(a[k].rms(start, settings.window));
+                y.push_back(level);
             }
-            if (score > bestScore) {
-                bestScore = score;
-                best = offset;
-            }
+            sum += r[k] = Correlation(x, y);
         }
-        for (size_t i = from; i < to; ++i) offsets[i] = best;
-        previous = best;
+        return sum;
+    };
+    std::vector<double> total(channels, 0.0), r(channels), best(channels);
+    size_t blocks = 0;
+    long previous = 0;
+    const long coarseStep = static_cast<long>(settings.window);
+    for (size_t from = 0; from + settings.blockWindows <= windows; from += settings.blockWindows, ++blocks) {
+        // A search in whole windows first, then in fine steps around the best of it.
+        double bestSum = -1e9;
+        long bestShift = previous;
+        const auto search = [&](long low, long high, long step) {
+            for (long shift = low; shift <= high; shift += step) {
+                const double sum = score(from, shift, r);
+                if (sum > bestSum) {
+                    bestSum = sum;
+                    best = r;
+                    bestShift = shift;
+                }
+            }
+        };
+        search(previous - settings.maxShift, previous + settings.maxShift, coarseStep);
+        const long centre = bestShift;
+        search(std::max(centre - coarseStep, previous - settings.maxShift), std::min(centre + coarseStep, previous + settings.maxShift),
+               settings.shiftStep);
+        previous = bestShift;
+        for (size_t k = 0; k < channels; ++k) total[k] += best[k];
     }
-    return offsets;
+    for (double& t : total) t = blocks ? t / blocks : 0.0;
+    return total;
 }

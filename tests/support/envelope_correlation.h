@@ -1,20 +1,35 @@
 #pragma once
-// Loudness-envelope comparison of two renders of the same song: RMS levels over short windows,
-// and their correlation after aligning the renders in time.
+// Loudness-envelope comparison of two renders of the same song, as a listener hears them: RMS
+// levels over short windows, compared block by block after aligning the renders in time.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-using Envelope = std::vector<double>;
+// One output channel of a render, kept as running sums of squared samples so that the loudness
+// (RMS) of any window is at hand wherever the alignment puts it.
+class LoudnessTrack {
+public:
+    explicit LoudnessTrack(const std::vector<int16_t>& samples);
+    size_t size() const { return sums_.size() - 1; }
+    // RMS of length samples from start; negative when the window does not lie inside the track.
+    double rms(long start, size_t length) const;
 
-Envelope RmsEnvelope(const std::vector<int16_t>& samples, size_t window, size_t windows);
+private:
+    std::vector<int64_t> sums_;  // sums_[i]: sum of the squares of the first i samples
+};
 
-// Pearson correlation of the pairs (a[i], b[i + offset[i]]) for every i where both exist.
-double AlignedCorrelation(const Envelope& a, const Envelope& b, const std::vector<long>& offset);
+struct AgreementSettings {
+    size_t window = 441;       // samples per loudness value (10 ms at 44.1 kHz)
+    size_t blockWindows = 100;  // loudness values per compared block (1 s)
+    long maxShift = 4410;       // each block is aligned within this many samples of the previous one,
+    long shiftStep = 44;        // to this many samples (searched in whole windows, then refined)
+};
 
-// Offsets that align b with a, window by window, for a set of channels (a[k] with b[k]). The
-// start offset is searched within -maxStart..maxStart; after that the offset is refined block by
-// block (blockWindows each) within maxDrift of the previous block's, which follows a slow tempo
-// drift between the renders without letting a block jump to an unrelated place.
-std::vector<long> AlignEnvelopes(const std::vector<Envelope>& a, const std::vector<Envelope>& b, size_t blockWindows,
-                                 long maxStart, long maxDrift);
+// Agreement of b with a for a set of output channels (a[k] with b[k]), one value per channel,
+// over the whole blocks of a's first `windows` loudness values: each block of b is shifted
+// (jointly for all channels) within maxShift of the previous block's shift, the first within
+// maxShift of none, which follows the slow drift of a tempo one player can only approach; the
+// value is the mean over the blocks of the Pearson correlation of their loudness values. Two
+// silent blocks agree (1), a silent block against a sounding one does not (0).
+std::vector<double> BlockAgreement(const std::vector<LoudnessTrack>& a, const std::vector<LoudnessTrack>& b,
+                                   size_t windows, const AgreementSettings& settings = AgreementSettings());

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr char Usage[] = "usage: vxconvert IN.(xm|mod) -o OUT.vxm [--report]\n";
+constexpr char Usage[] = "usage: vxconvert IN.(xm|mod) -o OUT.vxm [--stereo-separation PERCENT] [--report]\n";
 
 int UsageError(std::FILE* err, const std::string& message) {
     std::fprintf(err, "vxconvert: %s\n%s", message.c_str(), Usage);
@@ -23,10 +23,16 @@ int UsageError(std::FILE* err, const std::string& message) {
 int RunConvertCommand(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
     CommandLine line;
     std::string error;
-    if (!line.parse(argc, argv, {{"output", 'o', true}, {"report", 0, false}}, error)) return UsageError(err, error);
+    if (!line.parse(argc, argv, {{"output", 'o', true}, {"stereo-separation", 0, true}, {"report", 0, false}}, error)) return UsageError(err, error);
     if (line.positionals().empty()) return UsageError(err, "no input file");
     if (line.positionals().size() > 1) return UsageError(err, "more than one input file");
     if (!line.has("output") || line.value("output").empty()) return UsageError(err, "no output file (-o OUT.vxm)");
+    ConversionOptions options;
+    uint64_t separation = 0;
+    if (line.has("stereo-separation")) {
+        if (!ParseUnsigned(line.value("stereo-separation"), 100, separation)) return UsageError(err, "--stereo-separation takes a percentage from 0 to 100");
+        options.stereoSeparation = static_cast<uint32_t>(separation);
+    }
     const std::string input = line.positionals()[0];
     const std::string output = line.value("output");
 
@@ -35,7 +41,7 @@ int RunConvertCommand(int argc, const char* const* argv, std::FILE* out, std::FI
         std::fprintf(err, "vxconvert: %s: cannot read the file\n", input.c_str());
         return ExitFailure;
     }
-    const ConversionResult result = ConvertTrackerFile(bytes);
+    const ConversionResult result = ConvertTrackerFile(bytes, options);
     if (!result.ok) {
         std::fprintf(err, "vxconvert: %s: %s\n", input.c_str(), result.error.c_str());
         return ExitFailure;

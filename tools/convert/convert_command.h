@@ -3,7 +3,9 @@
 #include <cstdio>
 
 // vxconvert: turns a FastTracker 2 (XM) or ProTracker (MOD) song into a VXmu module. With
-// --report, what the module cannot express is listed on out. Messages go to err; exit codes as
-// the other tools (0 converted, 1 unreadable or malformed input and no output file, 2 usage).
-//   vxconvert IN.(xm|mod) -o OUT.vxm [--report]
+// --report, what the module cannot express is listed on out, with how much of the song it
+// touches; --stereo-separation sets how far a MOD's channels are panned (100 = hard left and
+// right). Messages go to err; exit codes as the other tools (0 converted, 1 unreadable or
+// malformed input and no output file, 2 usage).
+//   vxconvert IN.(xm|mod) -o OUT.vxm [--stereo-separation PERCENT] [--report]
 int RunConvertCommand(int argc, const char* const* argv, std::FILE* out, std::FILE* err);

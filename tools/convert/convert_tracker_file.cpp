@@ -9,7 +9,7 @@
 #include "tools/convert/source_formats.h"
 #include "tools/convert/tracker_to_module.h"
 
-ConversionResult ConvertTrackerFile(const std::vector<uint8_t>& input) {
+ConversionResult ConvertTrackerFile(const std::vector<uint8_t>& input, const ConversionOptions& options) {
     ConversionResult result;
     const SourceFormat* format = FindSourceFormat(input.data(), input.size());
     if (!format) {
@@ -20,7 +20,7 @@ ConversionResult ConvertTrackerFile(const std::vector<uint8_t>& input) {
     try {
         const TrackerModule song = format->read(input.data(), input.size());
         result.channels = song.channels;
-        result.image = BuildModuleImage(TrackerToModule(song, result.report));
+        result.image = BuildModuleImage(TrackerToModule(song, result.report, options));
     } catch (const std::exception& e) {
         result.error = e.what();
         return result;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/convert/conversion_options.h"
 #include "tools/convert/conversion_report.h"
 
 struct ConversionResult {
@@ -16,4 +17,4 @@ struct ConversionResult {
     ConversionReport report;
 };
 
-ConversionResult ConvertTrackerFile(const std::vector<uint8_t>& input);
+ConversionResult ConvertTrackerFile(const std::vector<uint8_t>& input, const ConversionOptions& options = ConversionOptions());

@@ -29,7 +29,8 @@ MappedEffect MapExtended(TrackerFormat format, uint8_t sub, uint8_t y) {
         case 0x2: return Command(EffectCommand::FinePortamentoDown, y);
         case 0x3: return Command(EffectCommand::GlissandoControl, y);
         case 0x4: return Command(EffectCommand::VibratoWaveform, y);
-        // The player's finetune parameter: a signed byte in the linear modes, the 0..15 index in AmigaMode.
+        // The player's finetune parameter: the 0..15 index in AmigaMode (MOD), a signed byte in
+        // LinearMode (XM; an Amiga-table XM gets the index where the song's pitch mode is known).
         case 0x5: return Command(EffectCommand::SetFinetune, format == TrackerFormat::MOD ? y : static_cast<uint8_t>((y - 8) * 16));
         case 0x6: return Command(EffectCommand::PatternLoop, y);
         case 0x7: return Command(EffectCommand::TremoloWaveform, y);

@@ -5,3 +5,7 @@
 #include <cstdint>
 
 uint8_t PlayableTempo(uint8_t sourceTempo);
+
+// How much faster (positive) or slower the song plays at playedTempo than at sourceTempo, in
+// percent of the source speed.
+double TempoErrorPercent(uint8_t sourceTempo, uint8_t playedTempo);

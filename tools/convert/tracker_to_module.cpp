@@ -1,6 +1,8 @@
 #include "tools/convert/tracker_to_module.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "player/effect_command.h"
@@ -8,17 +10,23 @@
 #include "tools/convert/byte_reader.h"
 #include "tools/convert/effect_mapping.h"
 #include "tools/convert/playable_tempo.h"
+#include "tools/convert/sample_tuning.h"
+#include "tools/convert/song_walk.h"
 
 namespace {
 
 constexpr uint8_t kTrackerKeyOff = 97;
 constexpr uint8_t kTrackerLastNote = 96;
-// ProTracker's C-2 is our AmigaMode note 61 (period 1712); the readers number it 49 like XM's C-4.
-constexpr uint8_t kModNoteOffset = 12;
-constexpr uint32_t kAmigaTuningTable[16] = {8363, 8413, 8463, 8529, 8581, 8651, 8723, 8757,
-                                            7895, 7941, 7985, 8046, 8107, 8169, 8232, 8280};
+// ProTracker's C-2 and FastTracker 2's C-4 are our AmigaMode note 61 (period 1712); the readers
+// number them 49, which is LinearMode's note for the same pitch.
+constexpr uint8_t kAmigaNoteOffset = 12;
 constexpr uint32_t kDefaultRate = 8363;
-constexpr int8_t kHardLeft = -127, kHardRight = 127;
+constexpr int kHardPan = 127;
+constexpr double kTempoTolerancePercent = 0.05;  // closer than this is not worth a line
+
+// Songs in Amiga periods (every MOD, and XMs with the Amiga frequency table) play in AmigaMode,
+// where each sample's tuning in Hz carries its finetune; see sample_tuning.h.
+bool AmigaPeriods(const TrackerModule& song) { return song.format == TrackerFormat::MOD || !song.linearPeriods; }
 
 std::string Place(size_t pattern, uint32_t row, uint32_t channel) {
     return "pattern " + std::to_string(pattern) + " row " + std::to_string(row) + " channel " + std::to_string(channel + 1);
@@ -26,8 +34,13 @@ std::string Place(size_t pattern, uint32_t row, uint32_t channel) {
 
 uint8_t MapTempo(uint8_t tempo, const std::string& where, ConversionReport& report) {
     const uint8_t playable = PlayableTempo(tempo);
-    if (playable != tempo) {
-        report.note("tempo " + std::to_string(tempo) + " (plays as " + std::to_string(playable) + ", the nearest whole tick rate)", where);
+    const double error = TempoErrorPercent(tempo, playable);
+    if (std::fabs(error) >= kTempoTolerancePercent) {
+        char feature[120];
+        std::snprintf(feature, sizeof feature, "tempo %u plays%s %.2f%% %s (the tick rate is whole Hz)", tempo,
+                      playable != tempo ? (" as " + std::to_string(playable) + ",").c_str() : "", std::fabs(error),
+                      error > 0 ? "fast" : "slow");
+        report.note(feature, where, ReportSite::AtTempo(tempo));
     }
     return playable;
 }
@@ -35,16 +48,19 @@ uint8_t MapTempo(uint8_t tempo, const std::string& where, ConversionReport& repo
 uint32_t SongFlagsFor(const TrackerModule& song) {
     uint32_t flags = CentredPanningCommand;  // panning parameters are 0..255 with 128 the centre
     if (song.format == TrackerFormat::MOD) return flags | AmigaLimits;  // AmigaMode
-    return flags | (song.linearPeriods ? LinearMode : AmigaFinetuneMode);
+    return flags | (song.linearPeriods ? LinearMode : 0);               // LinearMode or AmigaMode
 }
 
-PatternCell MapCell(const TrackerModule& song, const TrackerCell& in, const std::string& where, ConversionReport& report) {
+PatternCell MapCell(const TrackerModule& song, const TrackerCell& in, uint32_t pattern, uint32_t row, uint32_t channel,
+                    ConversionReport& report) {
+    const std::string where = Place(pattern, row, channel);
+    const ReportSite site = ReportSite::Row(pattern, row);
     PatternCell out{};
     out.instrument = in.instrument;
     if (in.note == kTrackerKeyOff) {
         out.note = NoteOff;
     } else if (in.note >= 1 && in.note <= kTrackerLastNote) {
-        out.note = static_cast<uint8_t>(in.note + (song.format == TrackerFormat::MOD ? kModNoteOffset : 0));
+        out.note = static_cast<uint8_t>(in.note + (AmigaPeriods(song) ? kAmigaNoteOffset : 0));
     }
 
     MappedEffect columns[2];
@@ -58,8 +74,18 @@ PatternCell MapCell(const TrackerModule& song, const TrackerCell& in, const std:
     }
     if (in.effect || in.param) {
         MappedEffect e = MapPatternEffect(song.format, in.effect, in.param);
-        if (e.unsupported) report.note(e.unsupported, where);
+        if (e.unsupported) report.note(e.unsupported, where, site);
         if (e.command == static_cast<uint8_t>(EffectCommand::SetTempo)) e.param = MapTempo(e.param, where, report);
+        // In AmigaMode the finetune command takes the player's own rate table (ProTracker's rates at
+        // our clock), which neither the PAL clock nor FastTracker 2's finetune steps reproduce exactly.
+        if (e.command == static_cast<uint8_t>(EffectCommand::SetFinetune) && AmigaPeriods(song)) {
+            if (song.format == TrackerFormat::MOD) {
+                report.note("E5x set finetune (plays about 16 cents sharp: the player's finetune rates are not at the PAL clock)", where, site);
+            } else {
+                e.param = XmAmigaFinetuneIndex(in.param & 0x0F);
+                report.note("E5x set finetune (plays up to 8 cents flat: the player's finetune rates are ProTracker's)", where, site);
+            }
+        }
         columns[1] = e;
     }
     // The volume column's command runs first, as the source trackers run it before the effect.
@@ -114,10 +140,10 @@ ModuleSample MapSample(const TrackerModule& song, const TrackerSample& in) {
     out.defaultVolume = ScaleVolume(in.volume);
     out.relativeNote = in.relativeNote;
     if (song.format == TrackerFormat::MOD) {
-        out.tuning = kAmigaTuningTable[(in.finetune / 16) & 15];
+        out.tuning = ModSampleTuning(in.finetune / 16);
         out.defaultPanning = 0;
     } else {
-        out.tuning = static_cast<uint8_t>(in.finetune + 128);
+        out.tuning = song.linearPeriods ? static_cast<uint8_t>(in.finetune + 128) : XmAmigaSampleTuning(in.finetune);
         out.defaultPanning = static_cast<int8_t>(static_cast<int>(in.panning) - 128);
     }
     if (in.loop != TrackerLoop::None && in.loopLength > 0) {
@@ -163,14 +189,38 @@ void MapInstruments(const TrackerModule& song, ModuleContent& out, ConversionRep
                                              ins.panningSustainPoint, ins.panningLoopStart, ins.panningLoopEnd);
         }
         ins.fadeOut = in.fadeOut;
-        if (in.vibrato.depth && in.vibrato.rate) report.note("auto-vibrato", "instrument " + std::to_string(i + 1));
+        if (in.vibrato.depth && in.vibrato.rate) {
+            report.note("auto-vibrato", "instrument " + std::to_string(i + 1), ReportSite::OfInstrument(static_cast<uint32_t>(i + 1)));
+        }
         out.instruments.push_back(ins);
+    }
+}
+
+// ProTracker lets an instrument number without a note change the sample that sounds: the new
+// sample takes over at the end of the current loop. Our player cannot swap a sample in mid-note
+// (it either resets the volume or restarts the note), so the conversion keeps the volume reset
+// and reports every place in play order where the number names another sample than the one
+// sounding.
+void NoteSampleSwaps(const TrackerModule& song, const std::vector<PlayedRow>& played, ConversionReport& report) {
+    std::vector<uint8_t> last(song.channels, 0), sounding(song.channels, 0);
+    for (const PlayedRow& r : played) {
+        for (uint32_t c = 0; c < song.channels; ++c) {
+            const TrackerCell& cell = song.patterns[r.pattern].cells[r.row * song.channels + c];
+            if (cell.instrument) last[c] = cell.instrument;
+            if (cell.note) {
+                sounding[c] = last[c];
+            } else if (cell.instrument && sounding[c] && cell.instrument != sounding[c]) {
+                report.note("instrument number without a note naming another sample (ProTracker swaps the sample at the "
+                            "end of its loop; here only the volume resets)",
+                            Place(r.pattern, r.row, c), ReportSite::Row(r.pattern, r.row));
+            }
+        }
     }
 }
 
 }  // namespace
 
-ModuleContent TrackerToModule(const TrackerModule& song, ConversionReport& report) {
+ModuleContent TrackerToModule(const TrackerModule& song, ConversionReport& report, const ConversionOptions& options) {
     if (song.channels == 0 || song.channels > MaxChannelCount) throw FormatError("the song has " + std::to_string(song.channels) + " channels; at most 64 fit");
     if (song.patterns.size() >= OrderSkip) throw FormatError("the song has " + std::to_string(song.patterns.size()) + " patterns; at most 253 fit");
 
@@ -194,7 +244,7 @@ ModuleContent TrackerToModule(const TrackerModule& song, ConversionReport& repor
         ModulePattern pattern = ModulePattern::Empty(rows, song.channels);
         for (uint32_t r = 0; r < rows; ++r) {
             for (uint32_t c = 0; c < song.channels; ++c) {
-                pattern.cell(r, c, song.channels) = MapCell(song, in.cells[r * song.channels + c], Place(p, r, c), report);
+                pattern.cell(r, c, song.channels) = MapCell(song, in.cells[r * song.channels + c], static_cast<uint32_t>(p), r, c, report);
             }
         }
         out.patterns.push_back(std::move(pattern));
@@ -213,9 +263,13 @@ ModuleContent TrackerToModule(const TrackerModule& song, ConversionReport& repor
 
     out.channelDefaults.assign(song.channels, 0);
     if (song.format == TrackerFormat::MOD) {
-        // ProTracker pans its channels left, right, right, left.
-        for (uint32_t c = 0; c < song.channels; ++c) out.channelDefaults[c] = (c % 4 == 0 || c % 4 == 3) ? kHardLeft : kHardRight;
+        // ProTracker pans its channels left, right, right, left; the separation sets how far.
+        const int side = static_cast<int>(std::lround(kHardPan * std::min(options.stereoSeparation, 100u) / 100.0));
+        for (uint32_t c = 0; c < song.channels; ++c) out.channelDefaults[c] = static_cast<int8_t>((c % 4 == 0 || c % 4 == 3) ? -side : side);
     }
     MapInstruments(song, out, report);
+    const std::vector<PlayedRow> played = WalkSong(song);
+    if (song.format == TrackerFormat::MOD) NoteSampleSwaps(song, played, report);
+    report.measure(song, played);
     return out;
 }
