@@ -75,6 +75,10 @@ bool AlsaOutputDevice::startPrimary(const OutputFormat& format) {
         snd_pcm_hw_params_set_rate_near(pcm_, params, &rate, nullptr) < 0) {
         return false;
     }
+    // The rings are rendered at the requested rate: a device that plays another one (no resampling
+    // plugin in front of a fixed-rate device) would play the music off speed and pitch. The start
+    // fails instead.
+    if (rate != format.rate) return false;
     // Buffer and period sizes are whatever the device settles on.
     snd_pcm_hw_params_set_buffer_time_near(pcm_, params, &bufferTime, nullptr);
     if (snd_pcm_hw_params(pcm_, params) < 0) return false;
