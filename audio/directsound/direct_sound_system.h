@@ -56,6 +56,8 @@ public:
 
 private:
     void setUp(OutputDevice* outputDevice);
+    // The free bytes that play and write positions standing together stand for, at time now.
+    uint32_t equalPositionsFree(uint32_t now);
     bool createBuffers(uint16_t bits, uint32_t rate);
 };
 
