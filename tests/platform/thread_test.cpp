@@ -86,7 +86,7 @@ public:
         for (;;) OsSleep(1);
     }
     std::atomic<bool> released{false};
-    std::atomic<uint64_t> beats{0};
+    std::atomic<uint32_t> beats{0};
 };
 
 // What an owner frees after Terminate must be beyond the thread's reach: Terminate returns only
@@ -100,7 +100,7 @@ TEST(Thread, TerminateReturnsOnlyOnceTheThreadHasEnded) {
         thread->released = true;
     });
     thread->Terminate();
-    uint64_t beats = thread->beats.load();
+    uint32_t beats = thread->beats.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(thread->beats.load(), beats);
     EXPECT_EQ(thread->handle, nullptr);
