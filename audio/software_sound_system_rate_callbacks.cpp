@@ -128,8 +128,6 @@ uint32_t SoftwareSoundSystem::fireRateCallbacks(uint32_t limit)
                     callback->state = RateCallbackRemoved;
                 }
             }
-            if (callback->state == RateCallbackRunning && callback->countdown < limit)
-                limit = callback->countdown;
         }
         if (callback->state == RateCallbackRemoved) {
             // The record behind moves into this place and is examined next.
@@ -140,6 +138,13 @@ uint32_t SoftwareSoundSystem::fireRateCallbacks(uint32_t limit)
     }
     removeMarkedRateCallbacks();
     inRateCallbacks = 0;
+    // The limit is taken once every function has run: one may resume a record examined before it,
+    // whose countdown must bound this segment too (the render loop subtracts the segment from it).
+    for (uint32_t j = 0; j < rateCallbacks.count; ++j) {
+        const RateCallback& callback = rateCallbacks[j];
+        if (callback.state == RateCallbackRunning && callback.paused == 0 && callback.countdown < limit)
+            limit = callback.countdown;
+    }
     return limit;
 }
 

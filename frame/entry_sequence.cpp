@@ -43,6 +43,7 @@ void RunProgramFrame(void (*mainSequence)()) {
 }
 
 void ProcessEntry() {
+    OsProcessStartup();
     RunProgramFrame(MainSequence);
     OsExitProcess(0);
 }

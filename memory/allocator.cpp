@@ -154,6 +154,7 @@ RecursiveLock* GetHeapLock() { return heapLock; }
 
 bool MemoryStartup() {
     if (GetHeap()->handle == nullptr) GetHeap()->Create();
+    static_assert(alignof(RecursiveLock) <= MemAlignment, "a block is aligned enough for the heap lock");
     void* block = MemAlloc(MemKindObject, sizeof(RecursiveLock));
     if (block != nullptr) {
         auto* lock = new (block) RecursiveLock;

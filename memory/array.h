@@ -97,13 +97,12 @@ public:
 template <class T, uint32_t GrowStep>
 class ConstructedArray : public ConstructedArrayBase {
     static_assert(GrowStep != 0 && (GrowStep & (GrowStep - 1)) == 0, "grow step is a power of two");
+    static_assert(alignof(T) <= MemAlignment, "the memory manager's blocks are aligned enough for T");
 
 public:
     using Element = T;
-    // Bytes in front of the elements: the constructed count, padded to the element alignment as far
-    // as the block itself is aligned (4 bytes on the 32-bit build).
-    static constexpr uint32_t ElementAlignment = alignof(T) < MemAlignment ? alignof(T) : MemAlignment;
-    static constexpr uint32_t Prefix = ElementAlignment > sizeof(uint32_t) ? ElementAlignment : sizeof(uint32_t);
+    // Bytes in front of the elements: the constructed count, padded to the element alignment.
+    static constexpr uint32_t Prefix = alignof(T) > sizeof(uint32_t) ? alignof(T) : sizeof(uint32_t);
 
     ConstructedArray() : ConstructedArrayBase(GrowStep) {}
     ~ConstructedArray() override {

@@ -13,6 +13,7 @@ constexpr uint32_t DestroyAndFree = 0x1;
 // Allocates and constructs a T; null when the allocation fails.
 template <class T, class... Args>
 T* NewObject(Args&&... args) {
+    static_assert(alignof(T) <= MemAlignment, "the memory manager's blocks are aligned enough for T");
     void* block = MemAlloc(MemKindObject, sizeof(T));
     if (block == nullptr) return nullptr;
     return new (block) T(std::forward<Args>(args)...);

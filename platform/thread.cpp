@@ -27,8 +27,12 @@ bool Thread::Start() {
     return true;
 }
 
+// Returns once the thread has ended, its handle released with it.
 void Thread::Terminate() {
-    if (running.load() && handle != nullptr) OsThreadTerminate(handle);
+    if (running.load() && handle != nullptr) {
+        OsThreadTerminate(handle);
+        handle = nullptr;
+    }
 }
 
 void Thread::Entry(void* arg) {

@@ -1,6 +1,6 @@
 #pragma once
-// A worker thread whose body is the virtual Run; every thread it starts runs at the highest
-// priority the platform allows.
+// A worker thread whose body is the virtual Run; every thread it starts runs at a raised priority
+// (OsThreadCreate).
 #include <atomic>
 #include <cstdint>
 
@@ -14,7 +14,8 @@ public:
 
     // Starts a new thread that calls Run (terminating one that is still marked running first).
     bool Start();
-    // Forcibly ends the thread if it is marked running; running is not changed.
+    // Forcibly ends the thread if it is marked running and returns once it has ended (the handle
+    // is released and cleared); running is not changed.
     void Terminate();
     void destroy(uint32_t flags) { DestroyObject(this, flags); }
 

@@ -35,7 +35,7 @@ enum class LoadCheck : uint8_t {
 struct LoadError {
     LoadCheck check = LoadCheck::None;
     uint32_t record = 0;  // index of the record at fault, when LoadCheckRecordName names a kind
-    uint64_t offset = 0;  // image offset of the offending bytes
+    uint32_t offset = 0;  // image offset of the offending bytes; 0xFFFFFFFF for any past 4 GiB
 };
 
 // What the check requires, as a short English sentence fragment.

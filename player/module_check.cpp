@@ -19,7 +19,7 @@ public:
         if (error_ != nullptr) {
             error_->check = check;
             error_->record = record;
-            error_->offset = offset;
+            error_->offset = offset > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(offset);
         }
         return false;
     }

@@ -62,11 +62,17 @@ DirectSoundSystem::~DirectSoundSystem() {
 }
 
 bool DirectSoundSystem::open(uint16_t bits, uint32_t rate, uint16_t channels, uint32_t format) {
-    if (!SoftwareSoundSystem::open(bits, rate, channels, format)) return false;
-    if (device == nullptr) return false;
+    // Two channels into the two mono buffers, in 8- or 16-bit samples, is all the output stage
+    // carries: any other layout would render past the locked ranges or leave part of them stale.
+    if (channels != OutputBufferCount || (bits != 8 && bits != 16)) return false;
+    // A pass renders in the sound system's format into the buffers it locked: the format changes
+    // only while no pass runs, together with the buffers.
     bufferLock.Lock(true);
-    StopBuffers();
-    bool ok = device->startPrimary(OutputFormat{bits, rate, channels}) && createBuffers(bits, rate);
+    bool ok = SoftwareSoundSystem::open(bits, rate, channels, format) && device != nullptr;
+    if (ok) {
+        StopBuffers();
+        ok = device->startPrimary(OutputFormat{bits, rate, channels}) && createBuffers(bits, rate);
+    }
     bufferLock.Unlock();
     return ok;
 }

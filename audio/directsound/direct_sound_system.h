@@ -25,7 +25,8 @@ public:
     // device.
     ~DirectSoundSystem() override;
 
-    // Sets up the whole output chain; false when any part of it fails.
+    // Sets up the whole output chain; false when any part of it fails. Only stereo in 8 or 16 bits
+    // is accepted; anything else is refused before anything changes.
     bool open(uint16_t bits, uint32_t rate, uint16_t channels, uint32_t format) override;
     // The output loop: one Refill per wake-up until quit is set; returns 0.
     uint32_t Run(uint32_t parameter) override;
@@ -55,6 +56,8 @@ public:
 
 private:
     void setUp(OutputDevice* outputDevice);
+    // The free bytes that play and write positions standing together stand for, at time now.
+    uint32_t equalPositionsFree(uint32_t now);
     bool createBuffers(uint16_t bits, uint32_t rate);
 };
 

@@ -29,6 +29,15 @@ struct LockedRange {
     uint32_t secondBytes;
 };
 
+// What a ring buffer still holds of what was written to it, where the device can tell: the answer
+// to a play position equal to the next write offset, which means either a whole round played or
+// nothing at all.
+enum class RingBacklog {
+    Unknown,  // the ring plays on regardless of writes (DirectSound): no telling
+    Drained,  // everything written has been played: the whole ring is free
+    Pending,  // written bytes wait to be played
+};
+
 enum class LockStatus {
     Locked,
     Lost,   // the buffer's memory was taken away; restore it and lock again
@@ -83,6 +92,8 @@ public:
     virtual void unlock(uint32_t index, const LockedRange& range) = 0;
     // Makes a lost buffer usable again.
     virtual bool restore(uint32_t index) = 0;
+    // What ring buffer index still holds; Unknown unless the device overrides it.
+    virtual RingBacklog backlog(uint32_t index);
 
 protected:
     OutputDevice() = default;

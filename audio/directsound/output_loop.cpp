@@ -2,6 +2,21 @@
 
 #include "platform/clock.h"
 
+// Equal play and write positions mean either a whole round played since the last pass or no
+// movement at all; a device that knows what its rings still hold says which. Otherwise time tells:
+// less than one round of the buffer since the last pass means the position has not moved, and the
+// wake-up came from a notification that the last pass already served (two signalled in one go
+// while this thread was running). Rendering a whole buffer then would overwrite a buffer's worth of
+// audio before it is heard.
+uint32_t DirectSoundSystem::equalPositionsFree(uint32_t now) {
+    switch (device->backlog(OutputLeft)) {
+    case RingBacklog::Drained: return bufferBytes;
+    case RingBacklog::Pending: return 0;
+    case RingBacklog::Unknown: break;
+    }
+    return now - lastPass >= bufferMicroseconds ? bufferBytes : 0;
+}
+
 uint32_t DirectSoundSystem::Run(uint32_t) {
     for (;;) {
         device->waitEvent();
@@ -24,13 +39,8 @@ void DirectSoundSystem::Refill() {
             return;
         }
     }
-    // Equal play and write positions mean that the whole buffer has been played since the last
-    // pass, unless less time than one round of the buffer has passed: then the position has not
-    // moved at all, and the wake-up came from a notification that the last pass already served
-    // (two signalled in one go while this thread was running). Rendering a whole buffer then would
-    // overwrite a buffer's worth of audio before it is heard.
     uint32_t now = static_cast<uint32_t>(ClockMicroseconds());
-    uint32_t whole = now - lastPass >= bufferMicroseconds ? bufferBytes : 0;
+    uint32_t whole = equalPositionsFree(now);
     for (uint32_t i = 0; i < OutputBufferCount; ++i) {
         play[i] &= frameMask;
         free[i] = play[i] > writePos[i] ? play[i] - writePos[i]

@@ -3,7 +3,7 @@
 #include <pthread.h>
 
 static_assert(sizeof(pthread_mutex_t) <= sizeof(OsCriticalSection::storage), "mutex fits the storage");
-static_assert(alignof(pthread_mutex_t) <= 8, "mutex alignment fits the storage");
+static_assert(alignof(pthread_mutex_t) <= alignof(OsCriticalSection), "mutex alignment fits the storage");
 
 namespace {
 pthread_mutex_t* Mutex(OsCriticalSection& section) { return reinterpret_cast<pthread_mutex_t*>(section.storage); }

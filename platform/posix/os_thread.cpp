@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -20,6 +21,20 @@ void* ThreadMain(void* arg) {
 OsThreadHandle ToHandle(pthread_t thread) { return reinterpret_cast<OsThreadHandle>(static_cast<uintptr_t>(thread)); }
 pthread_t FromHandle(OsThreadHandle handle) { return static_cast<pthread_t>(reinterpret_cast<uintptr_t>(handle)); }
 
+// The real-time priority asked for: above every normal thread, well below the kernel's interrupt
+// threads (50) and the top of the range.
+constexpr int RealtimePriority = 10;
+
+// The real-time priority the process may use: RealtimePriority, lowered to the soft RLIMIT_RTPRIO
+// of a process without the privilege to exceed it. Privileged processes are not limited by it.
+int AllowedRealtimePriority() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_RTPRIO, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        limit.rlim_cur < static_cast<rlim_t>(RealtimePriority) && limit.rlim_cur > 0)
+        return static_cast<int>(limit.rlim_cur);
+    return RealtimePriority;
+}
+
 } // namespace
 
 // The kernel's thread id, asked once per thread: the lock's ownership test runs on every render.
@@ -28,13 +43,13 @@ uint32_t OsCurrentThreadId() {
     return id;
 }
 
-// Tries the highest real-time priority first; without the right to it, a normal thread.
+// Tries a modest real-time priority first; without the right to one, a normal thread.
 OsThreadHandle OsThreadCreate(OsThreadStart* start) {
     pthread_t thread;
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     sched_param param{};
-    param.sched_priority = sched_get_priority_max(SCHED_FIFO);
+    param.sched_priority = AllowedRealtimePriority();
     pthread_attr_setinheritsched(&attributes, PTHREAD_EXPLICIT_SCHED);
     pthread_attr_setschedpolicy(&attributes, SCHED_FIFO);
     pthread_attr_setschedparam(&attributes, &param);
@@ -45,7 +60,12 @@ OsThreadHandle OsThreadCreate(OsThreadStart* start) {
     return ToHandle(thread);
 }
 
-// POSIX has no forcible end: the thread is cancelled at its next cancellation point.
-void OsThreadTerminate(OsThreadHandle handle) { pthread_cancel(FromHandle(handle)); }
+// POSIX has no forcible end: the thread is cancelled at its next cancellation point, and the join
+// waits for that, so nothing the thread touches is freed while it still runs.
+void OsThreadTerminate(OsThreadHandle handle) {
+    pthread_t thread = FromHandle(handle);
+    pthread_cancel(thread);
+    pthread_join(thread, nullptr);
+}
 
 void OsThreadClose(OsThreadHandle handle) { pthread_detach(FromHandle(handle)); }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 static_assert(sizeof(CRITICAL_SECTION) <= sizeof(OsCriticalSection::storage), "section fits the storage");
+static_assert(alignof(CRITICAL_SECTION) <= alignof(OsCriticalSection), "section alignment fits the storage");
 
 namespace {
 CRITICAL_SECTION* Section(OsCriticalSection& section) { return reinterpret_cast<CRITICAL_SECTION*>(section.storage); }

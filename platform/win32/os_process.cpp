@@ -2,4 +2,7 @@
 
 #include <windows.h>
 
+// A write to a closed pipe only fails on Windows.
+void OsProcessStartup() {}
+
 void OsExitProcess(uint32_t exitCode) { ExitProcess(exitCode); }

@@ -19,6 +19,11 @@ OsThreadHandle OsThreadCreate(OsThreadStart* start) {
     return thread;
 }
 
-void OsThreadTerminate(OsThreadHandle handle) { TerminateThread(handle, 0); }
+// TerminateThread only starts the end; the wait makes it certain.
+void OsThreadTerminate(OsThreadHandle handle) {
+    TerminateThread(handle, 0);
+    WaitForSingleObject(handle, INFINITE);
+    CloseHandle(handle);
+}
 
 void OsThreadClose(OsThreadHandle handle) { CloseHandle(handle); }

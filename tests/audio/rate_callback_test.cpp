@@ -254,6 +254,41 @@ TEST_F(RateCallbacks, APausedWaitingCallbackStillStarts)
     EXPECT_EQ(callback.ticks.size(), 1u);  // its countdown was still 0
 }
 
+// A paused callback ahead in the array, resumed by one behind it in the same firing pass, was
+// skipped when the pass looked for the next due frame; it must still fire when its countdown runs
+// out (or at once when none was left) instead of counting down past zero.
+TEST_F(RateCallbacks, ACallbackResumedLaterInTheSamePassFiresWhenItsCountdownRunsOut)
+{
+    struct Case {
+        uint32_t renderedBeforePause;  // 0: paused before its first firing, countdown still 0
+        std::vector<uint32_t> firings;  // frames of its firings; resumed at frame 100
+    };
+    const Case cases[] = {{100, {0, 882, 1764}}, {0, {100, 982, 1864}}};
+    for (const Case& c : cases) {
+        const uint32_t start = now();
+        Callback resumed, resumer;
+        std::vector<uint32_t> frames;
+        resumed.body = [&](uint32_t) {
+            frames.push_back(now() - start);
+            return true;
+        };
+        ASSERT_TRUE(add(resumed, 50.0f));
+        if (c.renderedBeforePause > 0)
+            harness.render(c.renderedBeforePause);
+        system->pauseRateCallback(&resumed);
+        harness.render(100 - c.renderedBeforePause);
+        resumer.body = [&](uint32_t) {
+            system->resumeRateCallback(&resumed);
+            return true;
+        };
+        ASSERT_TRUE(add(resumer, 1.0f));
+        harness.render(2000);
+        EXPECT_EQ(frames, c.firings) << c.renderedBeforePause;
+        system->removeRateCallback(&resumed);
+        system->removeRateCallback(&resumer);
+    }
+}
+
 TEST_F(RateCallbacks, TheSameKeyMayBeAddedTwiceAndTheFirstRecordAnswers)
 {
     Callback callback;

@@ -47,13 +47,15 @@ e2e_cleanup() {
 }
 
 # Starts PulseAudio on a socket of its own with one null sink "cap"; norewinds keeps the first
-# blocking write from stalling. Exports what clients need to find it.
+# blocking write from stalling. Exports what clients need to find it. The socket lies in a folder
+# of its own that other users may reach, so that a client may run as another user.
 pulse_start() {
-    mkdir -p "$W/run" "$W/home"
+    mkdir -p "$W/run" "$W/home" "$W/sock"
     chmod 700 "$W/run"
-    export XDG_RUNTIME_DIR="$W/run" HOME="$W/home" PULSE_SERVER="unix:$W/run/pa.sock"
+    chmod 755 "$W" "$W/sock"
+    export XDG_RUNTIME_DIR="$W/run" HOME="$W/home" PULSE_SERVER="unix:$W/sock/pa.sock"
     pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
-        -L "module-native-protocol-unix auth-anonymous=1 socket=$W/run/pa.sock" \
+        -L "module-native-protocol-unix auth-anonymous=1 socket=$W/sock/pa.sock" \
         -L "module-null-sink sink_name=cap format=s16le rate=44100 channels=2 norewinds=1" \
         >"$W/pulseaudio.log" 2>&1 &
     E2E_PIDS="$E2E_PIDS $!"

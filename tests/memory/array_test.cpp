@@ -157,7 +157,7 @@ struct Tracked {
     int slot;
     int alive;
     void* owner = nullptr;
-    uint64_t payload = 0;
+    uintptr_t payload = 0;
 };
 int Tracked::nextSlot = 0;
 
@@ -179,7 +179,7 @@ TEST_F(ConstructedArrayTest, GrowthConstructsNewSlotsInIndexOrder) {
     ASSERT_EQ(events.size(), 256u);
     for (int i = 0; i < 256; i++) EXPECT_EQ(events[i], i + 1); // the local element took slot number 0
     EXPECT_EQ(array.Capacity(), 256u);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(array.data) % TrackedArray::ElementAlignment, 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(array.data) % alignof(TrackedArray::Element), 0u);
     EXPECT_EQ(MemHeader(static_cast<uint8_t*>(array.data) - TrackedArray::Prefix)->flags & MemKindArray, MemKindArray);
     array.count = 0; // the appended raw copy is not a second owner of anything
 }

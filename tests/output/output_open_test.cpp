@@ -1,5 +1,9 @@
 #include "tests/output/output_fixture.h"
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "platform/process_info.h"
 
 namespace {
@@ -114,6 +118,48 @@ TEST_F(OutputStageTest, OpenRefusedBySoftwareSoundSystemTouchesNoDevice) {
     EXPECT_FALSE(system->open(24, 44100, 2, OutputAutomatic));
     EXPECT_EQ(device->buffers[OutputLeft].created, 0u);
     EXPECT_FALSE(device->primaryPlaying);
+}
+
+TEST_F(OutputStageTest, OpenRefusesLayoutsTheBuffersCannotCarryAndKeepsTheOldOne) {
+    struct Case {
+        uint16_t bits;
+        uint16_t channels;
+    };
+    const Case cases[] = {{16, 1}, {16, 4}, {8, 1}, {8, 6}, {24, 2}, {32, 2}, {12, 2}};
+    build();
+    ASSERT_TRUE(system->open(16, 44100, 2, OutputSigned));
+    for (const Case& c : cases) {
+        EXPECT_FALSE(system->open(c.bits, 22050, c.channels, OutputSigned)) << c.bits << "/" << c.channels;
+        EXPECT_EQ(system->outputChannels, 2u);
+        EXPECT_EQ(system->outputBits, 16u);
+        EXPECT_EQ(system->outputRate, 44100u);
+        for (const VirtualOutputDevice::Buffer& buffer : device->buffers) {
+            EXPECT_EQ(buffer.created, 1u);
+            EXPECT_EQ(buffer.released, 0u);
+            EXPECT_TRUE(buffer.playing);
+        }
+    }
+}
+
+// A pass holds bufferLock from reading the play positions until it has rendered; a reopening that
+// changed the format before taking it would have the pass render the new format into old buffers.
+TEST_F(OutputStageTest, ReopeningChangesTheFormatOnlyOnceNoPassRuns) {
+    build();
+    ASSERT_TRUE(system->open(16, 44100, 2, OutputSigned));
+    system->bufferLock.Lock(true);  // a pass in progress
+    std::atomic<bool> reopened{false};
+    std::thread opener([&] { reopened = system->open(8, 22050, 2, OutputAutomatic); });
+    bool formatChanged = false;
+    for (int i = 0; i < 200 && !formatChanged; ++i) {
+        formatChanged = system->outputBits != 16 || system->outputRate != 44100;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(formatChanged);
+    system->bufferLock.Unlock();
+    opener.join();
+    EXPECT_TRUE(reopened);
+    EXPECT_EQ(system->outputBits, 8u);
+    EXPECT_EQ(device->buffers[OutputLeft].bytes, 2205u);
 }
 
 struct OpenFailure {

@@ -45,6 +45,33 @@ TEST_F(OutputStageTest, AWakeUpWithoutMovementRendersNothing) {
     EXPECT_EQ(system->writePos[OutputLeft], 4410u);
 }
 
+// A device whose rings stop where the written bytes end (ALSA's emulated rings) drains them within
+// milliseconds after an underrun: equal positions soon after a pass are then a whole round, which
+// the device reports. Its answer wins over the time since the last pass, both ways.
+TEST_F(OutputStageTest, EqualPositionsFollowWhatTheDeviceSaysItsRingsHold) {
+    struct Step {
+        RingBacklog report;
+        uint64_t microseconds;  // clock advance before the pass
+        uint32_t frames;        // frames the pass renders
+    };
+    const Step steps[] = {
+        {RingBacklog::Unknown, 1000, 0},          // soon after the last pass: nothing moved
+        {RingBacklog::Drained, 1000, RingFrames},  // soon, but everything was played
+        {RingBacklog::Pending, 200000, 0},         // long ago, but nothing was played
+        {RingBacklog::Unknown, 0, RingFrames},     // long ago: a whole round
+    };
+    buildOpen();
+    uint32_t rendered = 0;
+    for (const Step& step : steps) {
+        device->backlogReport = step.report;
+        clock.advance(step.microseconds);
+        system->Refill();
+        EXPECT_EQ(framesRendered() - rendered, step.frames) << static_cast<int>(step.report);
+        rendered = framesRendered();
+        EXPECT_EQ(system->writePos[OutputLeft], 0u);
+    }
+}
+
 TEST_F(OutputStageTest, APassRendersTheRangePlayedSinceTheLastOne) {
     buildOpen();
     device->advance(4410, false);

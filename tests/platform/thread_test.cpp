@@ -6,6 +6,12 @@
 #include <chrono>
 #include <thread>
 
+#ifndef _WIN32
+#include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
+#endif
+
 #include "platform/os_sleep.h"
 #include "tests/support/wait_for.h"
 
@@ -71,5 +77,68 @@ TEST(Thread, StartingAgainEndsTheThreadStillRunning) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_LE(beats[2].load(), second + 1);
 }
+
+// Beats without any cancellation point until it is released, then sleeps for ever.
+class StubbornThread : public Thread {
+public:
+    uint32_t Run(uint32_t) override {
+        while (!released.load()) beats++;
+        for (;;) OsSleep(1);
+    }
+    std::atomic<bool> released{false};
+    std::atomic<uint32_t> beats{0};
+};
+
+// What an owner frees after Terminate must be beyond the thread's reach: Terminate returns only
+// once the thread has ended, even one that cannot be cancelled until later.
+TEST(Thread, TerminateReturnsOnlyOnceTheThreadHasEnded) {
+    auto* thread = NewObject<StubbornThread>();
+    ASSERT_TRUE(thread->Start());
+    ASSERT_TRUE(WaitFor([&] { return thread->beats.load() > 0; }));
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        thread->released = true;
+    });
+    thread->Terminate();
+    uint32_t beats = thread->beats.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(thread->beats.load(), beats);
+    EXPECT_EQ(thread->handle, nullptr);
+    releaser.join();
+    thread->destroy(DestroyAndFree);
+}
+
+#ifndef _WIN32
+// The thread's scheduling as the kernel reports it from inside the thread.
+class SchedulingThread : public Thread {
+public:
+    uint32_t Run(uint32_t) override {
+        sched_param param{};
+        pthread_getschedparam(pthread_self(), &policy, &param);
+        priority = param.sched_priority;
+        return 0;
+    }
+    int policy = -1;
+    int priority = -1;
+};
+
+// A modest real-time priority: above normal threads, below the kernel's interrupt threads (50).
+// Only a process with the right to it (root here) gets one; others run a normal thread.
+TEST(Thread, RunsAtAModestRealtimePriorityWhereAllowed) {
+    auto* thread = NewObject<SchedulingThread>();
+    ASSERT_TRUE(thread->Start());
+    ASSERT_TRUE(WaitFor([&] { return !thread->running.load(); }));
+    if (geteuid() == 0) {
+        EXPECT_EQ(thread->policy, SCHED_FIFO);
+    }
+    if (thread->policy == SCHED_FIFO) {
+        EXPECT_GE(thread->priority, 1);
+        EXPECT_LT(thread->priority, 50);
+    } else {
+        EXPECT_EQ(thread->policy, SCHED_OTHER);
+    }
+    thread->destroy(DestroyAndFree);
+}
+#endif
 
 } // namespace

@@ -75,6 +75,10 @@ bool AlsaOutputDevice::startPrimary(const OutputFormat& format) {
         snd_pcm_hw_params_set_rate_near(pcm_, params, &rate, nullptr) < 0) {
         return false;
     }
+    // The rings are rendered at the requested rate: a device that plays another one (no resampling
+    // plugin in front of a fixed-rate device) would play the music off speed and pitch. The start
+    // fails instead.
+    if (rate != format.rate) return false;
     // Buffer and period sizes are whatever the device settles on.
     snd_pcm_hw_params_set_buffer_time_near(pcm_, params, &bufferTime, nullptr);
     if (snd_pcm_hw_params(pcm_, params) < 0) return false;
@@ -205,6 +209,12 @@ void AlsaOutputDevice::unlock(uint32_t index, const LockedRange& range) {
 // The rings are the device's own memory and are never lost.
 bool AlsaOutputDevice::restore(uint32_t index) { return hasBuffer(index); }
 
+// Both rings are written and played in step; the left one's count stands for both.
+RingBacklog AlsaOutputDevice::backlog(uint32_t) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return fresh_ == 0 ? RingBacklog::Drained : RingBacklog::Pending;
+}
+
 void* AlsaOutputDevice::FeederMain(void* device) {
     static_cast<AlsaOutputDevice*>(device)->feed();
     return nullptr;
@@ -306,12 +316,16 @@ bool AlsaOutputDevice::writeBlock(uint32_t frames) {
     return true;
 }
 
+// Moves the play positions over what was just played. Besides the notification offsets, the
+// event is signalled when nothing written is left to play: the positions stop there, and without
+// it a late output thread that found them unmoved would never be woken again.
 void AlsaOutputDevice::advance(uint32_t bytes) {
     Ring& left = rings_[OutputLeft];
-    bool passed = false;
+    bool signal = false;
     if (notifying_) {
-        for (uint32_t offset : notifications_) passed |= PlayPositionPasses(left.position, bytes, offset, left.bytes);
+        for (uint32_t offset : notifications_) signal |= PlayPositionPasses(left.position, bytes, offset, left.bytes);
+        signal |= fresh_ == 0;
     }
     for (Ring& ring : rings_) ring.position = (ring.position + bytes) % ring.bytes;
-    if (passed) event_.signal();
+    if (signal) event_.signal();
 }

@@ -9,6 +9,9 @@
 // that were written (unlocked) since it last took them. When the output thread is late, ALSA runs
 // dry and a gap of silence is heard instead of the buffer's old contents; and after ALSA recovers
 // from an underrun, its empty buffer cannot pull the play position into a range not yet refilled.
+// Because the play positions stop where the written bytes end, they no longer move by themselves
+// and pass no notification: the device signals the event when the feeder has taken everything,
+// and reports the rings drained (backlog), so that the output thread refills the whole of them.
 #include <pthread.h>
 
 #include <condition_variable>
@@ -44,6 +47,7 @@ public:
     LockStatus lock(uint32_t index, uint32_t offset, uint32_t bytes, bool entire, LockedRange* range) override;
     void unlock(uint32_t index, const LockedRange& range) override;
     bool restore(uint32_t index) override;
+    RingBacklog backlog(uint32_t index) override;
 
 private:
     struct Ring {

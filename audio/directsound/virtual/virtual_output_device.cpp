@@ -125,6 +125,8 @@ bool VirtualOutputDevice::restore(uint32_t index) {
     return buffers[index].data != nullptr;
 }
 
+RingBacklog VirtualOutputDevice::backlog(uint32_t) { return backlogReport; }
+
 void VirtualOutputDevice::scriptLocks(uint32_t index, const LockStatus* results, uint32_t count) {
     Buffer& buffer = buffers[index];
     if (count > MaxScriptedLocks) count = MaxScriptedLocks;

@@ -57,6 +57,7 @@ public:
     LockStatus lock(uint32_t index, uint32_t offset, uint32_t bytes, bool entire, LockedRange* range) override;
     void unlock(uint32_t index, const LockedRange& range) override;
     bool restore(uint32_t index) override;
+    RingBacklog backlog(uint32_t index) override;
 
     // Test controls.
     // Lock results for the next lock calls on buffer index, in order.
@@ -71,6 +72,9 @@ public:
     bool failPrimaryFormat = false;
     bool failPrimaryPlay = false;
     bool failNotifications = false;
+
+    // What backlog reports.
+    RingBacklog backlogReport = RingBacklog::Unknown;
 
     // What was asked.
     void* window = nullptr;
