@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "tests/support/envelope_correlation.h"
+#include "tests/support/reference_modules.h"
 #include "tests/support/wav_reader.h"
 #include "tools/common/offline_render.h"
 #include "tools/convert/convert_tracker_file.h"
@@ -46,34 +46,6 @@ double ChannelFloor(const std::string& module) {
     return kChannelFloor;
 }
 
-std::string ReferenceModuleDir() {
-    if (const char* dir = std::getenv("VX_REF_MODULES")) return dir;
-    const char* source = std::getenv("VX_SOURCE_DIR");
-    for (const std::string& candidate : {source ? std::string(source) + "/../shared/ref-modules" : std::string(),
-                                        std::string("/work/shared/ref-modules")}) {
-        if (candidate.empty()) continue;
-        if (DIR* d = opendir(candidate.c_str())) {
-            closedir(d);
-            return candidate;
-        }
-    }
-    return std::string();
-}
-
-std::vector<std::string> ModuleFiles(const std::string& dir) {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d)) {
-            const std::string name = e->d_name;
-            const std::string ext = name.size() > 4 ? name.substr(name.size() - 4) : "";
-            if (ext == ".mod" || (name.size() > 3 && name.substr(name.size() - 3) == ".xm")) names.push_back(name);
-        }
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::vector<uint8_t> ReadBytes(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
@@ -92,7 +64,7 @@ TEST(ReferencePlayer, ConvertedSongsFollowTheEstablishedPlayersLoudness) {
     std::vector<double> all;
     double worst = 1.0;
     std::string table = "module                              left   right  offset at start, at end (ms)\n";
-    for (const std::string& name : ModuleFiles(dir)) {
+    for (const std::string& name : ReferenceModuleFiles(dir)) {
         SCOPED_TRACE(name);
         const std::string path = dir + "/" + name;
         const ConversionResult converted = ConvertTrackerFile(ReadBytes(path));

@@ -1,0 +1,33 @@
+#include "tests/support/reference_modules.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <dirent.h>
+
+std::string ReferenceModuleDir() {
+    if (const char* dir = std::getenv("VX_REF_MODULES")) return dir;
+    const char* source = std::getenv("VX_SOURCE_DIR");
+    for (const std::string& candidate : {source ? std::string(source) + "/../shared/ref-modules" : std::string(),
+                                        std::string("/work/shared/ref-modules")}) {
+        if (candidate.empty()) continue;
+        if (DIR* d = opendir(candidate.c_str())) {
+            closedir(d);
+            return candidate;
+        }
+    }
+    return std::string();
+}
+
+std::vector<std::string> ReferenceModuleFiles(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            const std::string name = e->d_name;
+            const std::string ext = name.size() > 4 ? name.substr(name.size() - 4) : "";
+            if (ext == ".mod" || (name.size() > 3 && name.substr(name.size() - 3) == ".xm")) names.push_back(name);
+        }
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}

@@ -1,0 +1,48 @@
+#include "tools/common/wav_stream.h"
+
+#include "tools/common/wav_writer.h"
+
+namespace {
+
+constexpr uint16_t StereoChannels = 2;
+
+}  // namespace
+
+bool StereoWavStream::open(const std::string& path, uint32_t sampleRate, std::string& error) {
+    sampleRate_ = sampleRate;
+    dataBytes_ = 0;
+    if (!file_.open(path, error)) return false;
+    const auto header = WavHeader16(0, StereoChannels, sampleRate_);
+    file_.write(header.data(), header.size());
+    return true;
+}
+
+void StereoWavStream::write(const int16_t* left, const int16_t* right, uint32_t frames) {
+    while (frames > 0) {
+        const uint32_t n = frames < BlockFrames ? frames : BlockFrames;
+        uint8_t* out = block_.data();
+        for (uint32_t i = 0; i < n; ++i, out += BytesPerFrame) {
+            const uint16_t l = static_cast<uint16_t>(left[i]);
+            const uint16_t r = static_cast<uint16_t>(right[i]);
+            out[0] = static_cast<uint8_t>(l);
+            out[1] = static_cast<uint8_t>(l >> 8);
+            out[2] = static_cast<uint8_t>(r);
+            out[3] = static_cast<uint8_t>(r >> 8);
+        }
+        file_.write(block_.data(), n * BytesPerFrame);
+        dataBytes_ += n * BytesPerFrame;
+        left += n;
+        right += n;
+        frames -= n;
+    }
+}
+
+bool StereoWavStream::finish(std::string& error) {
+    if (dataBytes_ > MaxDataBytes) {
+        error = "the recording is too long for a WAV file";
+        return false;
+    }
+    const auto header = WavHeader16(static_cast<uint32_t>(dataBytes_), StereoChannels, sampleRate_);
+    file_.writeAt(0, header.data(), header.size());
+    return file_.commit(error);
+}
