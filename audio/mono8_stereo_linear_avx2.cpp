@@ -4,10 +4,12 @@
 
 #include "audio/mix_frames.h"
 #include "audio/mono8_stereo_linear.h"
+#include "audio/mono8_stereo_linear_sse2.h"
 
 // 64-bit x86 with GCC or Clang, not on Windows: there the compiler cannot keep spilled 256-bit
-// registers aligned on the stack.
-#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__) && !defined(_WIN32)
+// registers aligned on the stack. A build for SSE2 only (VX_MIX_SSE2_ONLY) leaves it out too.
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__) && !defined(_WIN32) && \
+    !defined(VX_MIX_SSE2_ONLY)
 #define VX_MIX_AVX2 1
 #include <immintrin.h>
 #endif
@@ -147,7 +149,7 @@ __attribute__((target("avx2"))) uint32_t MixMono8StereoLinearAvx2(uint32_t posit
     const int32_t step = slot->step;
     if (step == 0 || step > MaxBlockStep || step < -MaxBlockStep || last < WindowBytes ||
         last >= (1u << 19))
-        return MixMono8StereoLinearScalar(position, buffer, slot, sample, frames);
+        return MixMono8StereoLinearSse2(position, buffer, slot, sample, frames);
 
     const float leftGain = static_cast<float>(slot->leftGain) / 255.0f;
     const float rightGain = static_cast<float>(slot->rightGain) / 255.0f;
@@ -157,10 +159,10 @@ __attribute__((target("avx2"))) uint32_t MixMono8StereoLinearAvx2(uint32_t posit
         uint32_t plainFrames;
         uint32_t blocks = BlocksFrom(position, step, last, &plainFrames);
         if (blocks == 0) {
-            // Near the sample's ends: plain frames.
+            // Near the sample's ends: four frames at a time, or one by one at the last frame.
             if (plainFrames > frames)
                 plainFrames = frames;
-            position = MixMono8StereoLinearScalar(position, buffer, slot, sample, plainFrames);
+            position = MixMono8StereoLinearSse2(position, buffer, slot, sample, plainFrames);
             buffer += 2 * plainFrames;
             frames -= plainFrames;
             continue;
@@ -172,7 +174,7 @@ __attribute__((target("avx2"))) uint32_t MixMono8StereoLinearAvx2(uint32_t posit
         buffer += 2 * Lanes * blocks;
         frames -= Lanes * blocks;
     }
-    return MixMono8StereoLinearScalar(position, buffer, slot, sample, frames);
+    return MixMono8StereoLinearSse2(position, buffer, slot, sample, frames);
 }
 
 #else
