@@ -1,16 +1,28 @@
 #include "tools/common/replacing_file.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
+
+namespace {
+
+bool ExistsAndIsNoRegularFile(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
+}  // namespace
 
 ReplacingFile::~ReplacingFile() { discard(); }
 
 bool ReplacingFile::open(const std::string& path, std::string& error) {
     discard();
     path_ = path;
-    temp_ = path + ".part";
+    inPlace_ = ExistsAndIsNoRegularFile(path);
+    temp_ = inPlace_ ? std::string() : path + ".part";
     failed_ = false;
-    file_ = std::fopen(temp_.c_str(), "wb");
+    file_ = std::fopen(inPlace_ ? path.c_str() : temp_.c_str(), "wb");
     if (file_ == nullptr) {
         error = "cannot open " + path + ": " + std::strerror(errno);
         return false;
@@ -37,12 +49,12 @@ bool ReplacingFile::commit(std::string& error) {
     bool ok = file_ != nullptr && !failed_;
     if (file_ != nullptr && std::fclose(file_) != 0) ok = false;
     file_ = nullptr;
-    if (ok) {
+    if (ok && !inPlace_) {
         std::remove(path_.c_str());  // rename does not replace an existing file on Windows
         ok = std::rename(temp_.c_str(), path_.c_str()) == 0;
     }
     if (!ok) {
-        std::remove(temp_.c_str());
+        if (!temp_.empty()) std::remove(temp_.c_str());
         error = "cannot write " + path_;
     }
     temp_.clear();

@@ -4,7 +4,9 @@
 #include <string>
 
 // A file written beside its destination under a temporary name and renamed over it only when
-// every byte is written, so a failed or abandoned write leaves no partial file behind.
+// every byte is written, so a failed or abandoned write leaves no partial file behind. A
+// destination that exists and is no regular file (a device such as /dev/null, a pipe) is written
+// in place: renaming over it would replace it with a file.
 class ReplacingFile {
 public:
     ReplacingFile() = default;
@@ -29,4 +31,5 @@ private:
     std::string temp_;
     std::FILE* file_ = nullptr;
     bool failed_ = false;
+    bool inPlace_ = false;
 };
