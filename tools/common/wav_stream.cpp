@@ -11,6 +11,7 @@ constexpr uint16_t StereoChannels = 2;
 bool StereoWavStream::open(const std::string& path, uint32_t sampleRate, std::string& error) {
     sampleRate_ = sampleRate;
     dataBytes_ = 0;
+    blockFrames_ = 0;
     if (!file_.open(path, error)) return false;
     const auto header = WavHeader16(0, StereoChannels, sampleRate_);
     file_.write(header.data(), header.size());
@@ -19,8 +20,9 @@ bool StereoWavStream::open(const std::string& path, uint32_t sampleRate, std::st
 
 void StereoWavStream::write(const int16_t* left, const int16_t* right, uint32_t frames) {
     while (frames > 0) {
-        const uint32_t n = frames < BlockFrames ? frames : BlockFrames;
-        uint8_t* out = block_.data();
+        const uint32_t room = BlockFrames - blockFrames_;
+        const uint32_t n = frames < room ? frames : room;
+        uint8_t* out = block_.data() + blockFrames_ * BytesPerFrame;
         for (uint32_t i = 0; i < n; ++i, out += BytesPerFrame) {
             const uint16_t l = static_cast<uint16_t>(left[i]);
             const uint16_t r = static_cast<uint16_t>(right[i]);
@@ -29,12 +31,18 @@ void StereoWavStream::write(const int16_t* left, const int16_t* right, uint32_t 
             out[2] = static_cast<uint8_t>(r);
             out[3] = static_cast<uint8_t>(r >> 8);
         }
-        file_.write(block_.data(), n * BytesPerFrame);
-        dataBytes_ += n * BytesPerFrame;
+        blockFrames_ += n;
+        dataBytes_ += uint64_t{n} * BytesPerFrame;
+        if (blockFrames_ == BlockFrames) flush();
         left += n;
         right += n;
         frames -= n;
     }
+}
+
+void StereoWavStream::flush() {
+    file_.write(block_.data(), size_t{blockFrames_} * BytesPerFrame);
+    blockFrames_ = 0;
 }
 
 bool StereoWavStream::finish(std::string& error) {
@@ -42,6 +50,7 @@ bool StereoWavStream::finish(std::string& error) {
         error = "the recording is too long for a WAV file";
         return false;
     }
+    flush();
     const auto header = WavHeader16(static_cast<uint32_t>(dataBytes_), StereoChannels, sampleRate_);
     file_.writeAt(0, header.data(), header.size());
     return file_.commit(error);

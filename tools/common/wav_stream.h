@@ -21,8 +21,12 @@ public:
     bool finish(std::string& error);
 
 private:
-    static constexpr uint32_t BlockFrames = 4096;
+    // Requests are gathered into writes of this many frames: fewer, larger writes cost the
+    // system less than one per request.
+    static constexpr uint32_t BlockFrames = 65536;
     static constexpr uint32_t BytesPerFrame = 4;
+
+    void flush();
     // A WAV data chunk's size field holds at most this many bytes.
     static constexpr uint64_t MaxDataBytes = UINT32_MAX - 36;
 
@@ -30,4 +34,5 @@ private:
     uint32_t sampleRate_ = 0;
     uint64_t dataBytes_ = 0;
     std::vector<uint8_t> block_ = std::vector<uint8_t>(BlockFrames * BytesPerFrame);
+    uint32_t blockFrames_ = 0;  // frames gathered in block_
 };
