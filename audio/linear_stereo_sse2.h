@@ -74,7 +74,10 @@ inline FrameValues LoadFrames(const uint8_t* data, uint32_t j0, uint32_t j1, uin
     FrameValues values;
     if constexpr (Bits == 8 && SampleChannels == 1) {
         // Each word: value, partner.
-        const __m128i words = Words(Load16(data + j0), Load16(data + j1), Load16(data + j2), Load16(data + j3));
+        __m128i words = _mm_cvtsi32_si128(Load16(data + j0));
+        words = _mm_insert_epi16(words, Load16(data + j1), 2);
+        words = _mm_insert_epi16(words, Load16(data + j2), 4);
+        words = _mm_insert_epi16(words, Load16(data + j3), 6);
         values.leftA = ByteTimes256<0>(words);
         values.leftB = ByteTimes256<1>(words);
     } else if constexpr (Bits == 16 && SampleChannels == 1) {
