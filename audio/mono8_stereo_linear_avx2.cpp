@@ -33,7 +33,9 @@ constexpr uint32_t WindowBytes = 16;
 constexpr int64_t ExactPositionLimit = int64_t{1} << 24;
 
 // Runs blocks of eight frames: the values and their partners are picked from 16-byte windows by
-// a byte shuffle, then interpolated exactly like the plain routine. The caller has checked that
+// a byte shuffle, then interpolated exactly like the plain routine. From one window the lanes
+// hold frames 0 1 4 5 | 2 3 6 7, so that duplicating each value in place puts the stereo frames
+// in order; from two windows, one per half, they hold 0 1 2 3 | 4 5 6 7. The caller has checked that
 // every window lies inside the sample and every position below 2^31, where the signed
 // conversion to float rounds like the unsigned one; with ExactPositions, below 2^24.
 template <bool Forward, bool OneWindow, bool ExactPositions>
@@ -43,18 +45,18 @@ __attribute__((target("avx2"))) uint32_t MixBlocks(uint32_t position, float* buf
     const __m256 fractionScale = _mm256_set1_ps(1.0f / static_cast<float>(FramePositionOne));
     const __m256i fractionMask = _mm256_set1_epi32(static_cast<int32_t>(FramePositionFractionMask));
     const __m256i blockStep = _mm256_set1_epi32(step * static_cast<int32_t>(Lanes));
-    // Shuffle control per frame: zero, zero, value, partner; the value's byte is added in.
-    const __m256i controlBase = _mm256_set1_epi32(0x01008080);
-    const __m256i highBytes = _mm256_set1_epi32(~0xFF);
+    // Shuffle control per frame: zero, value, zero, partner; the value's offset is added in.
+    const __m256i controlBase = _mm256_set1_epi32(0x01800080);
     // Where each frame's window starts: the lowest frame of the block or of its half.
     const __m256i baseLane = OneWindow ? _mm256_set1_epi32(Forward ? 0 : 7)
                                        : _mm256_setr_epi32(Forward ? 0 : 3, Forward ? 0 : 3,
                                                            Forward ? 0 : 3, Forward ? 0 : 3,
                                                            Forward ? 4 : 7, Forward ? 4 : 7,
                                                            Forward ? 4 : 7, Forward ? 4 : 7);
-    __m256i positions = _mm256_add_epi32(
-        _mm256_set1_epi32(static_cast<int32_t>(position)),
-        _mm256_mullo_epi32(_mm256_set1_epi32(step), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+    const __m256i laneFrames = OneWindow ? _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7)
+                                         : _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i positions = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(position)),
+                                         _mm256_mullo_epi32(_mm256_set1_epi32(step), laneFrames));
 
     for (; blocks > 0; --blocks) {
         __m256i window;
@@ -72,10 +74,10 @@ __attribute__((target("avx2"))) uint32_t MixBlocks(uint32_t position, float* buf
         const __m256i offset =
             _mm256_sub_epi32(frameIndex, _mm256_permutevar8x32_epi32(frameIndex, baseLane));
         const __m256i control = _mm256_add_epi32(
-            controlBase, _mm256_add_epi32(_mm256_slli_epi32(offset, 16), _mm256_slli_epi32(offset, 24)));
+            controlBase, _mm256_add_epi32(_mm256_slli_epi32(offset, 8), _mm256_slli_epi32(offset, 24)));
         const __m256i picked = _mm256_shuffle_epi8(window, control);
-        const __m256i a = _mm256_srai_epi32(_mm256_slli_epi32(picked, 8), 16);
-        const __m256i b = _mm256_and_si256(_mm256_srai_epi32(picked, 16), highBytes);
+        const __m256i a = _mm256_srai_epi32(_mm256_slli_epi32(picked, 16), 16);
+        const __m256i b = _mm256_srai_epi32(picked, 16);
         const __m256 af = _mm256_cvtepi32_ps(a);
         const __m256 bf = _mm256_cvtepi32_ps(b);
         __m256 f;
@@ -86,11 +88,18 @@ __attribute__((target("avx2"))) uint32_t MixBlocks(uint32_t position, float* buf
             f = _mm256_sub_ps(x, _mm256_cvtepi32_ps(_mm256_cvttps_epi32(x)));
         }
         const __m256 v = _mm256_add_ps(af, _mm256_mul_ps(f, _mm256_sub_ps(bf, af)));
-        // v0 v0 v1 v1 | v4 v4 v5 v5 and v2 v2 v3 v3 | v6 v6 v7 v7, then in frame order.
-        const __m256 lowPairs = _mm256_unpacklo_ps(v, v);
-        const __m256 highPairs = _mm256_unpackhi_ps(v, v);
-        const __m256 frames0to3 = _mm256_permute2f128_ps(lowPairs, highPairs, 0x20);
-        const __m256 frames4to7 = _mm256_permute2f128_ps(lowPairs, highPairs, 0x31);
+        __m256 frames0to3, frames4to7;
+        if constexpr (OneWindow) {
+            // v0 v0 v1 v1 | v2 v2 v3 v3 and v4 v4 v5 v5 | v6 v6 v7 v7.
+            frames0to3 = _mm256_unpacklo_ps(v, v);
+            frames4to7 = _mm256_unpackhi_ps(v, v);
+        } else {
+            // v0 v0 v1 v1 | v4 v4 v5 v5 and v2 v2 v3 v3 | v6 v6 v7 v7, then in frame order.
+            const __m256 lowPairs = _mm256_unpacklo_ps(v, v);
+            const __m256 highPairs = _mm256_unpackhi_ps(v, v);
+            frames0to3 = _mm256_permute2f128_ps(lowPairs, highPairs, 0x20);
+            frames4to7 = _mm256_permute2f128_ps(lowPairs, highPairs, 0x31);
+        }
         _mm256_storeu_ps(buffer, _mm256_add_ps(_mm256_loadu_ps(buffer), _mm256_mul_ps(frames0to3, gains)));
         _mm256_storeu_ps(buffer + 8,
                          _mm256_add_ps(_mm256_loadu_ps(buffer + 8), _mm256_mul_ps(frames4to7, gains)));
