@@ -40,19 +40,18 @@ constexpr int64_t ExactPositionLimit = int64_t{1} << 24;
 // conversion to float rounds like the unsigned one; with ExactPositions, below 2^24.
 template <bool Forward, bool OneWindow, bool ExactPositions>
 __attribute__((target("avx2"))) uint32_t MixBlocks(uint32_t position, float* buffer, int32_t step,
-                                                   const uint8_t* data, __m256 gains, uint32_t blocks)
+                                                   const uint8_t* data, uint32_t windowMax,
+                                                   __m256 gains, uint32_t blocks)
 {
     const __m256 fractionScale = _mm256_set1_ps(1.0f / static_cast<float>(FramePositionOne));
     const __m256i fractionMask = _mm256_set1_epi32(static_cast<int32_t>(FramePositionFractionMask));
     const __m256i blockStep = _mm256_set1_epi32(step * static_cast<int32_t>(Lanes));
     // Shuffle control per frame: zero, value, zero, partner; the value's offset is added in.
     const __m256i controlBase = _mm256_set1_epi32(0x01800080);
-    // Where each frame's window starts: the lowest frame of the block or of its half.
-    const __m256i baseLane = OneWindow ? _mm256_set1_epi32(Forward ? 0 : 7)
-                                       : _mm256_setr_epi32(Forward ? 0 : 3, Forward ? 0 : 3,
-                                                           Forward ? 0 : 3, Forward ? 0 : 3,
-                                                           Forward ? 4 : 7, Forward ? 4 : 7,
-                                                           Forward ? 4 : 7, Forward ? 4 : 7);
+    // From two windows each half's window starts at its lowest frame.
+    const __m256i baseLane = _mm256_setr_epi32(Forward ? 0 : 3, Forward ? 0 : 3, Forward ? 0 : 3,
+                                               Forward ? 0 : 3, Forward ? 4 : 7, Forward ? 4 : 7,
+                                               Forward ? 4 : 7, Forward ? 4 : 7);
     const __m256i laneFrames = OneWindow ? _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7)
                                          : _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     __m256i positions = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(position)),
@@ -60,8 +59,13 @@ __attribute__((target("avx2"))) uint32_t MixBlocks(uint32_t position, float* buf
 
     for (; blocks > 0; --blocks) {
         __m256i window;
+        __m256i windowStart;
         if constexpr (OneWindow) {
-            const uint32_t low = PositionToFrame(AdvancePosition(position, step, Forward ? 0 : 7));
+            // At the sample's end the window ends with the last frame instead.
+            uint32_t low = PositionToFrame(AdvancePosition(position, step, Forward ? 0 : 7));
+            if (low > windowMax)
+                low = windowMax;
+            windowStart = _mm256_set1_epi32(static_cast<int32_t>(low));
             window = _mm256_broadcastsi128_si256(
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + low)));
         } else {
@@ -71,8 +75,9 @@ __attribute__((target("avx2"))) uint32_t MixBlocks(uint32_t position, float* buf
                                          reinterpret_cast<const __m128i*>(data + lowFirst));
         }
         const __m256i frameIndex = _mm256_srli_epi32(positions, FramePositionShift);
-        const __m256i offset =
-            _mm256_sub_epi32(frameIndex, _mm256_permutevar8x32_epi32(frameIndex, baseLane));
+        if constexpr (!OneWindow)
+            windowStart = _mm256_permutevar8x32_epi32(frameIndex, baseLane);
+        const __m256i offset = _mm256_sub_epi32(frameIndex, windowStart);
         const __m256i control = _mm256_add_epi32(
             controlBase, _mm256_add_epi32(_mm256_slli_epi32(offset, 8), _mm256_slli_epi32(offset, 24)));
         const __m256i picked = _mm256_shuffle_epi8(window, control);
@@ -112,24 +117,26 @@ __attribute__((target("avx2"))) uint32_t MixBlocks(uint32_t position, float* buf
 
 template <bool Forward>
 __attribute__((target("avx2"))) uint32_t MixBlocksFor(uint32_t position, float* buffer, int32_t step,
-                                                      const uint8_t* data, __m256 gains, uint32_t blocks)
+                                                      bool oneWindow, const uint8_t* data,
+                                                      uint32_t windowMax, __m256 gains, uint32_t blocks)
 {
-    const bool oneWindow = step <= OneWindowStep && step >= -OneWindowStep;
     const int64_t highest = Forward ? position + (static_cast<int64_t>(Lanes) * blocks - 1) * step
                                     : static_cast<int64_t>(position);
     if (highest < ExactPositionLimit)
-        return oneWindow ? MixBlocks<Forward, true, true>(position, buffer, step, data, gains, blocks)
-                         : MixBlocks<Forward, false, true>(position, buffer, step, data, gains, blocks);
-    return oneWindow ? MixBlocks<Forward, true, false>(position, buffer, step, data, gains, blocks)
-                     : MixBlocks<Forward, false, false>(position, buffer, step, data, gains, blocks);
+        return oneWindow ? MixBlocks<Forward, true, true>(position, buffer, step, data, windowMax, gains, blocks)
+                         : MixBlocks<Forward, false, true>(position, buffer, step, data, windowMax, gains, blocks);
+    return oneWindow ? MixBlocks<Forward, true, false>(position, buffer, step, data, windowMax, gains, blocks)
+                     : MixBlocks<Forward, false, false>(position, buffer, step, data, windowMax, gains, blocks);
 }
 
-// Whole blocks that can run from position: every window inside the sample, which also keeps
-// every frame's partner inside it and every position below 2^31. When none can, plainFrames
-// tells how many frames to mix one by one before blocks can run again (all, when they cannot).
-uint32_t BlocksFrom(uint32_t position, int32_t step, uint32_t last, uint32_t* plainFrames)
+// Whole blocks that can run from position: every frame before the last one (whose partner is
+// itself), and from two windows every window inside the sample; either keeps every position
+// below 2^31. When none can, plainFrames tells how many frames to mix without blocks before
+// they can run again (all, when they cannot).
+uint32_t BlocksFrom(uint32_t position, int32_t step, uint32_t last, bool oneWindow, uint32_t* plainFrames)
 {
-    const int64_t windowLimit = static_cast<int64_t>(FramesToPosition(last + 1 - WindowBytes));
+    const int64_t windowLimit =
+        static_cast<int64_t>(FramesToPosition(oneWindow ? last : last + 1 - WindowBytes));
     const int64_t span = static_cast<int64_t>(step) * (Lanes - 1);
     const int64_t blockAdvance = static_cast<int64_t>(step) * Lanes;
     const int64_t start = position;
@@ -164,9 +171,11 @@ __attribute__((target("avx2"))) uint32_t MixMono8StereoLinearAvx2(uint32_t posit
     const float rightGain = static_cast<float>(slot->rightGain) / 255.0f;
     const __m256 gains = _mm256_setr_ps(leftGain, rightGain, leftGain, rightGain, leftGain,
                                         rightGain, leftGain, rightGain);
+    const bool oneWindow = step <= OneWindowStep && step >= -OneWindowStep;
+    const uint32_t windowMax = last + 1 - WindowBytes;
     while (frames >= Lanes) {
         uint32_t plainFrames;
-        uint32_t blocks = BlocksFrom(position, step, last, &plainFrames);
+        uint32_t blocks = BlocksFrom(position, step, last, oneWindow, &plainFrames);
         if (blocks == 0) {
             // Near the sample's ends: four frames at a time, or one by one at the last frame.
             if (plainFrames > frames)
@@ -178,8 +187,10 @@ __attribute__((target("avx2"))) uint32_t MixMono8StereoLinearAvx2(uint32_t posit
         }
         if (blocks > frames / Lanes)
             blocks = frames / Lanes;
-        position = step > 0 ? MixBlocksFor<true>(position, buffer, step, sample->data, gains, blocks)
-                            : MixBlocksFor<false>(position, buffer, step, sample->data, gains, blocks);
+        position = step > 0 ? MixBlocksFor<true>(position, buffer, step, oneWindow, sample->data, windowMax,
+                                                 gains, blocks)
+                            : MixBlocksFor<false>(position, buffer, step, oneWindow, sample->data, windowMax,
+                                                  gains, blocks);
         buffer += 2 * Lanes * blocks;
         frames -= Lanes * blocks;
     }

@@ -163,8 +163,10 @@ TEST_P(MixerLinearRoutineFast, EqualsThePlainRoutineBitForBit)
                                 static_cast<uint32_t>(data.size()), data.data(), SampleSigned));
         const uint32_t end = frameCount * 4096;
 
+        // Runs through the whole sample forward and backward end on its last frame.
         std::vector<Case> cases = {{0, 4096, 0}, {0, 4096, 1}, {0x123, 777, 3}, {0x123, 777, 8},
-                                   {0x123, 777, 9}, {end - 1, -777, 15}, {end - 1, -4096, frameCount}};
+                                   {0x123, 777, 9}, {end - 1, -777, 15}, {end - 1, -4096, frameCount},
+                                   {0, 4096, frameCount}, {0x123, 5000, (end - 1 - 0x123) / 5000 + 1}};
         if (frameCount >= 0x80000)
             cases.insert(cases.end(), {{0x7FFF0000, 4096, 2048}, {0x7FFFFC00, 1, 2048},
                                        {0x80000123, 16384, 1999}, {0x80001000, -4096, 2048},
