@@ -43,12 +43,13 @@ public:
     // the last request.
     void setSink(RenderSink sink) { sink_ = std::move(sink); }
 
-    // Renders frames more frames in requests of at most chunkFrames, appending them.
+    // Renders frames more frames in requests of at most chunkFrames, appending them (or handing
+    // them to the sink).
     void render(uint64_t frames);
     // Renders one pass of the song: up to the frame where a row tick returns to order 0, row 0
-    // (by the song's end or by a jump, not by a pattern loop), which is not rendered. Stops after limit frames at most;
-    // returns whether the song wrapped. progress, when given, is called now and then with the
-    // frames rendered so far.
+    // (by the song's end or by a jump, not by a pattern loop), which is not rendered. Stops after
+    // limit frames at most; returns whether the song wrapped. progress, when given, is called now
+    // and then with the frames rendered so far.
     bool renderPass(uint64_t limit, const std::function<void(uint64_t)>& progress = nullptr);
 
     const std::vector<int16_t>& left() const { return left_; }
