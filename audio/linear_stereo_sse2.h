@@ -124,6 +124,77 @@ inline void Accumulate(float* buffer, __m128 left, __m128 right, __m128 gains)
 
 }  // namespace linear_stereo_sse2
 
+namespace linear_stereo_sse2 {
+
+// Mixes blocks of four frames. The caller has checked that every frame's partner is the next
+// frame and every position lies below 2^31; with ExactPositions, below 2^24, where the float
+// conversion is exact and the fraction is the position's low bits.
+template <uint32_t Bits, uint32_t SampleChannels, bool ExactPositions>
+uint32_t MixBlocks(uint32_t position, float* buffer, int32_t step, const uint8_t* data, __m128 gains,
+                   uint32_t blocks)
+{
+    const __m128 fractionScale = _mm_set1_ps(1.0f / static_cast<float>(FramePositionOne));
+    const __m128i fractionMask = _mm_set1_epi32(static_cast<int32_t>(FramePositionFractionMask));
+    const __m128i blockStep = _mm_set1_epi32(static_cast<int32_t>(AdvancePosition(0, step, Lanes)));
+    __m128i positions = _mm_add_epi32(
+        _mm_set1_epi32(static_cast<int32_t>(position)),
+        _mm_setr_epi32(0, static_cast<int32_t>(AdvancePosition(0, step, 1)),
+                       static_cast<int32_t>(AdvancePosition(0, step, 2)),
+                       static_cast<int32_t>(AdvancePosition(0, step, 3))));
+    for (; blocks > 0; --blocks) {
+        const uint32_t p1 = AdvancePosition(position, step, 1);
+        const uint32_t p2 = AdvancePosition(position, step, 2);
+        const uint32_t p3 = AdvancePosition(position, step, 3);
+        const FrameValues values = LoadFrames<Bits, SampleChannels>(
+            data, PositionToFrame(position), PositionToFrame(p1), PositionToFrame(p2), PositionToFrame(p3));
+
+        // The fraction as PositionFraction takes it: through the whole position as a float.
+        __m128 f;
+        if constexpr (ExactPositions) {
+            f = _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(positions, fractionMask)), fractionScale);
+        } else {
+            const __m128 x = _mm_mul_ps(_mm_cvtepi32_ps(positions), fractionScale);
+            f = _mm_sub_ps(x, _mm_cvtepi32_ps(_mm_cvttps_epi32(x)));
+        }
+
+        const __m128 left = Interpolate(values.leftA, values.leftB, f);
+        if constexpr (SampleChannels == 1)
+            Accumulate(buffer, left, left, gains);
+        else
+            Accumulate(buffer, left, Interpolate(values.rightA, values.rightB, f), gains);
+        buffer += 2 * Lanes;
+        positions = _mm_add_epi32(positions, blockStep);
+        position = AdvancePosition(position, step, Lanes);
+    }
+    return position;
+}
+
+// Whole blocks that can run from position: every frame before the last one (whose partner is
+// itself, which the loads do not know) and below 2^31. When none can, plainFrames tells how many
+// frames to mix one by one before blocks can run again (all, when they cannot).
+inline uint32_t BlocksFrom(uint32_t position, int32_t step, uint32_t last, uint32_t* plainFrames)
+{
+    const int64_t limit = FramesToPosition(last) < SignedPositionLimit
+                              ? static_cast<int64_t>(FramesToPosition(last))
+                              : SignedPositionLimit;
+    const int64_t start = position;
+    *plainFrames = UINT32_MAX;
+    if (step > 0) {
+        const int64_t span = int64_t{3} * step;
+        if (start + span >= limit)
+            return 0;
+        return static_cast<uint32_t>((limit - 1 - start - span) / (int64_t{4} * step) + 1);
+    }
+    // Backward or standing still, a block's first frame is its highest.
+    if (start >= limit) {
+        *plainFrames = step == 0 ? UINT32_MAX : static_cast<uint32_t>((start - limit) / -step + 1);
+        return 0;
+    }
+    return UINT32_MAX;
+}
+
+}  // namespace linear_stereo_sse2
+
 // The linear routine for signed samples and stereo output, four frames at a time where every
 // frame of the four has its partner inside the sample and its position below 2^31; the plain
 // routine for the other frames.
@@ -139,41 +210,27 @@ uint32_t MixLinearStereoSse2(uint32_t position, float* buffer, const VoiceSlot* 
     const float leftGain = static_cast<float>(slot->leftGain) / 255.0f;
     const float rightGain = static_cast<float>(slot->rightGain) / 255.0f;
     const __m128 gains = _mm_setr_ps(leftGain, rightGain, leftGain, rightGain);
-    const __m128 fractionScale = _mm_set1_ps(1.0f / static_cast<float>(FramePositionOne));
-    const __m128i laneSteps = _mm_setr_epi32(0, static_cast<int32_t>(AdvancePosition(0, step, 1)),
-                                             static_cast<int32_t>(AdvancePosition(0, step, 2)),
-                                             static_cast<int32_t>(AdvancePosition(0, step, 3)));
-    // The highest of a block's four positions is its first or its last.
-    const int64_t highestOffset = step > 0 ? int64_t{3} * step : 0;
 
     while (frames >= Lanes) {
-        const int64_t highest = static_cast<int64_t>(position) + highestOffset;
-        if (highest >= SignedPositionLimit || PositionToFrame(static_cast<uint32_t>(highest)) >= last) {
-            // The last frame is its own partner, which the loads do not know.
-            position = Plain(position, buffer, slot, sample, Lanes);
-            buffer += 2 * Lanes;
-            frames -= Lanes;
+        uint32_t plainFrames;
+        uint32_t blocks = BlocksFrom(position, step, last, &plainFrames);
+        if (blocks == 0) {
+            if (plainFrames > frames)
+                plainFrames = frames;
+            position = Plain(position, buffer, slot, sample, plainFrames);
+            buffer += 2 * plainFrames;
+            frames -= plainFrames;
             continue;
         }
-        const uint32_t p1 = AdvancePosition(position, step, 1);
-        const uint32_t p2 = AdvancePosition(position, step, 2);
-        const uint32_t p3 = AdvancePosition(position, step, 3);
-        const FrameValues values = LoadFrames<Bits, SampleChannels>(
-            data, PositionToFrame(position), PositionToFrame(p1), PositionToFrame(p2), PositionToFrame(p3));
-
-        // The fraction as PositionFraction takes it: through the whole position as a float.
-        const __m128i positions = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(position)), laneSteps);
-        const __m128 x = _mm_mul_ps(_mm_cvtepi32_ps(positions), fractionScale);
-        const __m128 f = _mm_sub_ps(x, _mm_cvtepi32_ps(_mm_cvttps_epi32(x)));
-
-        const __m128 left = Interpolate(values.leftA, values.leftB, f);
-        if constexpr (SampleChannels == 1)
-            Accumulate(buffer, left, left, gains);
-        else
-            Accumulate(buffer, left, Interpolate(values.rightA, values.rightB, f), gains);
-        buffer += 2 * Lanes;
-        frames -= Lanes;
-        position = AdvancePosition(position, step, Lanes);
+        if (blocks > frames / Lanes)
+            blocks = frames / Lanes;
+        const int64_t highest = step > 0 ? position + (int64_t{Lanes} * blocks - 1) * step
+                                         : static_cast<int64_t>(position);
+        position = highest < (int64_t{1} << 24)
+                       ? MixBlocks<Bits, SampleChannels, true>(position, buffer, step, data, gains, blocks)
+                       : MixBlocks<Bits, SampleChannels, false>(position, buffer, step, data, gains, blocks);
+        buffer += 2 * Lanes * blocks;
+        frames -= Lanes * blocks;
     }
     return Plain(position, buffer, slot, sample, frames);
 }
