@@ -171,8 +171,10 @@ uint32_t MixBlocks(uint32_t position, float* buffer, int32_t step, const uint8_t
 
 // Whole blocks that can run from position: every frame before the last one (whose partner is
 // itself, which the loads do not know) and below 2^31. When none can, plainFrames tells how many
-// frames to mix one by one before blocks can run again (all, when they cannot).
-inline uint32_t BlocksFrom(uint32_t position, int32_t step, uint32_t last, uint32_t* plainFrames)
+// frames to mix one by one before blocks can run again (all, when they cannot). Counts no further
+// than wanted blocks.
+inline uint32_t BlocksFrom(uint32_t position, int32_t step, uint32_t last, uint32_t wanted,
+                           uint32_t* plainFrames)
 {
     const int64_t limit = FramesToPosition(last) < SignedPositionLimit
                               ? static_cast<int64_t>(FramesToPosition(last))
@@ -183,14 +185,17 @@ inline uint32_t BlocksFrom(uint32_t position, int32_t step, uint32_t last, uint3
         const int64_t span = int64_t{3} * step;
         if (start + span >= limit)
             return 0;
-        return static_cast<uint32_t>((limit - 1 - start - span) / (int64_t{4} * step) + 1);
+        // Mostly every block wanted can run; the division is for the others.
+        if (start + int64_t{Lanes} * step * (wanted - 1) + span < limit)
+            return wanted;
+        return static_cast<uint32_t>((limit - 1 - start - span) / (int64_t{Lanes} * step) + 1);
     }
     // Backward or standing still, a block's first frame is its highest.
     if (start >= limit) {
         *plainFrames = step == 0 ? UINT32_MAX : static_cast<uint32_t>((start - limit) / -step + 1);
         return 0;
     }
-    return UINT32_MAX;
+    return wanted;
 }
 
 }  // namespace linear_stereo_sse2
@@ -213,7 +218,7 @@ uint32_t MixLinearStereoSse2(uint32_t position, float* buffer, const VoiceSlot* 
 
     while (frames >= Lanes) {
         uint32_t plainFrames;
-        uint32_t blocks = BlocksFrom(position, step, last, &plainFrames);
+        uint32_t blocks = BlocksFrom(position, step, last, frames / Lanes, &plainFrames);
         if (blocks == 0) {
             if (plainFrames > frames)
                 plainFrames = frames;
@@ -222,8 +227,6 @@ uint32_t MixLinearStereoSse2(uint32_t position, float* buffer, const VoiceSlot* 
             frames -= plainFrames;
             continue;
         }
-        if (blocks > frames / Lanes)
-            blocks = frames / Lanes;
         const int64_t highest = step > 0 ? position + (int64_t{Lanes} * blocks - 1) * step
                                          : static_cast<int64_t>(position);
         position = highest < (int64_t{1} << 24)

@@ -132,8 +132,9 @@ __attribute__((target("avx2"))) uint32_t MixBlocksFor(uint32_t position, float* 
 // Whole blocks that can run from position: every frame before the last one (whose partner is
 // itself), and from two windows every window inside the sample; either keeps every position
 // below 2^31. When none can, plainFrames tells how many frames to mix without blocks before
-// they can run again (all, when they cannot).
-uint32_t BlocksFrom(uint32_t position, int32_t step, uint32_t last, bool oneWindow, uint32_t* plainFrames)
+// they can run again (all, when they cannot). Counts no further than wanted blocks.
+uint32_t BlocksFrom(uint32_t position, int32_t step, uint32_t last, bool oneWindow, uint32_t wanted,
+                    uint32_t* plainFrames)
 {
     const int64_t windowLimit =
         static_cast<int64_t>(FramesToPosition(oneWindow ? last : last + 1 - WindowBytes));
@@ -141,9 +142,13 @@ uint32_t BlocksFrom(uint32_t position, int32_t step, uint32_t last, bool oneWind
     const int64_t blockAdvance = static_cast<int64_t>(step) * Lanes;
     const int64_t start = position;
     *plainFrames = UINT32_MAX;
+    // Mostly every block wanted can run; the divisions are for the others.
+    const int64_t lastBlockStart = start + blockAdvance * (wanted - 1);
     if (step > 0) {
         if (start + span >= windowLimit)
             return 0;
+        if (lastBlockStart + span < windowLimit)
+            return wanted;
         return static_cast<uint32_t>((windowLimit - 1 - start - span) / blockAdvance + 1);
     }
     if (start + span < 0)
@@ -152,6 +157,8 @@ uint32_t BlocksFrom(uint32_t position, int32_t step, uint32_t last, bool oneWind
         *plainFrames = static_cast<uint32_t>((start - windowLimit) / -step + 1);
         return 0;
     }
+    if (lastBlockStart + span >= 0)
+        return wanted;
     return static_cast<uint32_t>((start + span) / -blockAdvance + 1);
 }
 
@@ -175,7 +182,7 @@ __attribute__((target("avx2"))) uint32_t MixMono8StereoLinearAvx2(uint32_t posit
     const uint32_t windowMax = last + 1 - WindowBytes;
     while (frames >= Lanes) {
         uint32_t plainFrames;
-        uint32_t blocks = BlocksFrom(position, step, last, oneWindow, &plainFrames);
+        uint32_t blocks = BlocksFrom(position, step, last, oneWindow, frames / Lanes, &plainFrames);
         if (blocks == 0) {
             // Near the sample's ends: four frames at a time, or one by one at the last frame.
             if (plainFrames > frames)
@@ -185,8 +192,6 @@ __attribute__((target("avx2"))) uint32_t MixMono8StereoLinearAvx2(uint32_t posit
             frames -= plainFrames;
             continue;
         }
-        if (blocks > frames / Lanes)
-            blocks = frames / Lanes;
         position = step > 0 ? MixBlocksFor<true>(position, buffer, step, oneWindow, sample->data, windowMax,
                                                  gains, blocks)
                             : MixBlocksFor<false>(position, buffer, step, oneWindow, sample->data, windowMax,
