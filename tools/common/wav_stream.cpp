@@ -2,6 +2,10 @@
 
 #include "tools/common/wav_writer.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr uint16_t StereoChannels = 2;
@@ -23,7 +27,17 @@ void StereoWavStream::write(const int16_t* left, const int16_t* right, uint32_t 
         const uint32_t room = BlockFrames - blockFrames_;
         const uint32_t n = frames < room ? frames : room;
         uint8_t* out = block_.data() + blockFrames_ * BytesPerFrame;
-        for (uint32_t i = 0; i < n; ++i, out += BytesPerFrame) {
+        uint32_t i = 0;
+#if defined(__SSE2__)
+        // x86 is little-endian: interleaving the 16-bit values gives the file's bytes.
+        for (; i + 8 <= n; i += 8, out += 8 * BytesPerFrame) {
+            const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(left + i));
+            const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(right + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(l, r));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi16(l, r));
+        }
+#endif
+        for (; i < n; ++i, out += BytesPerFrame) {
             const uint16_t l = static_cast<uint16_t>(left[i]);
             const uint16_t r = static_cast<uint16_t>(right[i]);
             out[0] = static_cast<uint8_t>(l);
