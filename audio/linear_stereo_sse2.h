@@ -2,9 +2,9 @@
 
 // SSE2 versions of the linear routines with stereo output, for signed 8-bit and 16-bit samples
 // of one or two channels: four frames per step with the plain routine's single-precision
-// arithmetic in the same order, so the results are the same bits. Each sample value and its
-// partner come from one scalar load per frame; the interpolation, the gains and the accumulation
-// run four frames at once. Built wherever the compiler targets SSE2: every x86-64 build and the
+// arithmetic in the same order, so the results are the same bits. Each frame's values and their
+// partners come from scalar loads; the interpolation, the gains and the accumulation run four
+// frames at once. Built wherever the compiler targets SSE2: every x86-64 build and the
 // 32-bit builds with -msse2.
 
 #if defined(__SSE2__)
@@ -121,10 +121,6 @@ inline void Accumulate(float* buffer, __m128 left, __m128 right, __m128 gains)
     _mm_storeu_ps(buffer, _mm_add_ps(_mm_loadu_ps(buffer), _mm_mul_ps(first, gains)));
     _mm_storeu_ps(buffer + 4, _mm_add_ps(_mm_loadu_ps(buffer + 4), _mm_mul_ps(second, gains)));
 }
-
-}  // namespace linear_stereo_sse2
-
-namespace linear_stereo_sse2 {
 
 // Mixes blocks of four frames. The caller has checked that every frame's partner is the next
 // frame and every position lies below 2^31; with ExactPositions, below 2^24, where the float

@@ -35,8 +35,8 @@ constexpr int64_t ExactPositionLimit = int64_t{1} << 24;
 // Runs blocks of eight frames: the values and their partners are picked from 16-byte windows by
 // a byte shuffle, then interpolated exactly like the plain routine. From one window the lanes
 // hold frames 0 1 4 5 | 2 3 6 7, so that duplicating each value in place puts the stereo frames
-// in order; from two windows, one per half, they hold 0 1 2 3 | 4 5 6 7. The caller has checked that
-// every window lies inside the sample and every position below 2^31, where the signed
+// in order; from two windows, one per half, they hold 0 1 2 3 | 4 5 6 7. The caller has checked
+// that every window lies inside the sample and every position below 2^31, where the signed
 // conversion to float rounds like the unsigned one; with ExactPositions, below 2^24.
 template <bool Forward, bool OneWindow, bool ExactPositions>
 __attribute__((target("avx2"))) uint32_t MixBlocks(uint32_t position, float* buffer, int32_t step,
