@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "audio/linear_stereo_routines.h"
 #include "audio/mix_frames.h"
 #include "audio/mono8_stereo_linear.h"
 
@@ -27,20 +28,26 @@ constexpr std::array<MixingRoutine, sizeof...(Index)> MakeRoutines(std::index_se
 constexpr std::array<MixingRoutine, MixingRoutineCount> GeneratedRoutines =
     MakeRoutines(std::make_index_sequence<MixingRoutineCount>());
 
-// Signed 8-bit mono samples to stereo output with linear interpolation, the routine the program
-// plays through, has a vectorised version that gives the same bits.
-constexpr uint32_t Mono8StereoLinearIndex = 3 * MixingStereoOutput + InterpolationLinear;
+// The linear routines for signed samples and stereo output, the ones songs play through, have
+// vectorised versions that give the same bits.
+constexpr uint32_t LinearStereoIndex(uint32_t format)
+{
+    return InterpolationModeCount * (MixingStereoOutput | format) + InterpolationLinear;
+}
 
 constexpr std::array<MixingRoutine, MixingRoutineCount> WithFastRoutines()
 {
     std::array<MixingRoutine, MixingRoutineCount> routines = GeneratedRoutines;
-    routines[Mono8StereoLinearIndex] = &MixMono8StereoLinear;
+    routines[LinearStereoIndex(0)] = &MixMono8StereoLinear;
+    routines[LinearStereoIndex(Mixing16Bit)] = &MixMono16StereoLinear;
+    routines[LinearStereoIndex(MixingStereoSample)] = &MixStereo8StereoLinear;
+    routines[LinearStereoIndex(Mixing16Bit | MixingStereoSample)] = &MixStereo16StereoLinear;
     return routines;
 }
 
 }  // namespace
 
-static_assert(Mono8StereoLinearIndex == 13, "signed 8-bit mono to stereo, linear");
+static_assert(LinearStereoIndex(0) == 13, "signed 8-bit mono to stereo, linear");
 
 const std::array<MixingRoutine, MixingRoutineCount> MixingRoutines = WithFastRoutines();
 

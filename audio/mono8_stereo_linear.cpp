@@ -2,6 +2,7 @@
 
 #include "audio/mix_frames.h"
 #include "audio/mono8_stereo_linear_avx2.h"
+#include "audio/mono8_stereo_linear_sse2.h"
 
 uint32_t MixMono8StereoLinearScalar(uint32_t position, float* buffer, const VoiceSlot* slot,
                                     const Sample* sample, uint32_t frames)
@@ -15,7 +16,7 @@ MixingRoutineFunction SelectMono8StereoLinear()
 {
     if (Mono8StereoLinearAvx2Usable())
         return &MixMono8StereoLinearAvx2;
-    return &MixMono8StereoLinearScalar;
+    return &MixMono8StereoLinearSse2;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ using MixingRoutineFunction = uint32_t (*)(uint32_t position, float* buffer, con
 uint32_t MixMono8StereoLinearScalar(uint32_t position, float* buffer, const VoiceSlot* slot,
                                     const Sample* sample, uint32_t frames);
 
-// The same arithmetic, eight frames at a time where the processor allows (AVX2).
+// The same arithmetic, eight frames at a time where the processor allows (AVX2), else four at a
+// time where the build targets SSE2.
 uint32_t MixMono8StereoLinear(uint32_t position, float* buffer, const VoiceSlot* slot,
                               const Sample* sample, uint32_t frames);

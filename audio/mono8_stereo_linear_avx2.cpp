@@ -4,10 +4,12 @@
 
 #include "audio/mix_frames.h"
 #include "audio/mono8_stereo_linear.h"
+#include "audio/mono8_stereo_linear_sse2.h"
 
 // 64-bit x86 with GCC or Clang, not on Windows: there the compiler cannot keep spilled 256-bit
-// registers aligned on the stack.
-#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__) && !defined(_WIN32)
+// registers aligned on the stack. A build for SSE2 only (VX_MIX_SSE2_ONLY) leaves it out too.
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__) && !defined(_WIN32) && \
+    !defined(VX_MIX_SSE2_ONLY)
 #define VX_MIX_AVX2 1
 #include <immintrin.h>
 #endif
@@ -31,33 +33,39 @@ constexpr uint32_t WindowBytes = 16;
 constexpr int64_t ExactPositionLimit = int64_t{1} << 24;
 
 // Runs blocks of eight frames: the values and their partners are picked from 16-byte windows by
-// a byte shuffle, then interpolated exactly like the plain routine. The caller has checked that
-// every window lies inside the sample and every position below 2^31, where the signed
+// a byte shuffle, then interpolated exactly like the plain routine. From one window the lanes
+// hold frames 0 1 4 5 | 2 3 6 7, so that duplicating each value in place puts the stereo frames
+// in order; from two windows, one per half, they hold 0 1 2 3 | 4 5 6 7. The caller has checked
+// that every window lies inside the sample and every position below 2^31, where the signed
 // conversion to float rounds like the unsigned one; with ExactPositions, below 2^24.
 template <bool Forward, bool OneWindow, bool ExactPositions>
 __attribute__((target("avx2"))) uint32_t MixBlocks(uint32_t position, float* buffer, int32_t step,
-                                                   const uint8_t* data, __m256 gains, uint32_t blocks)
+                                                   const uint8_t* data, uint32_t windowMax,
+                                                   __m256 gains, uint32_t blocks)
 {
     const __m256 fractionScale = _mm256_set1_ps(1.0f / static_cast<float>(FramePositionOne));
     const __m256i fractionMask = _mm256_set1_epi32(static_cast<int32_t>(FramePositionFractionMask));
     const __m256i blockStep = _mm256_set1_epi32(step * static_cast<int32_t>(Lanes));
-    // Shuffle control per frame: zero, zero, value, partner; the value's byte is added in.
-    const __m256i controlBase = _mm256_set1_epi32(0x01008080);
-    const __m256i highBytes = _mm256_set1_epi32(~0xFF);
-    // Where each frame's window starts: the lowest frame of the block or of its half.
-    const __m256i baseLane = OneWindow ? _mm256_set1_epi32(Forward ? 0 : 7)
-                                       : _mm256_setr_epi32(Forward ? 0 : 3, Forward ? 0 : 3,
-                                                           Forward ? 0 : 3, Forward ? 0 : 3,
-                                                           Forward ? 4 : 7, Forward ? 4 : 7,
-                                                           Forward ? 4 : 7, Forward ? 4 : 7);
-    __m256i positions = _mm256_add_epi32(
-        _mm256_set1_epi32(static_cast<int32_t>(position)),
-        _mm256_mullo_epi32(_mm256_set1_epi32(step), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+    // Shuffle control per frame: zero, value, zero, partner; the value's offset is added in.
+    const __m256i controlBase = _mm256_set1_epi32(0x01800080);
+    // From two windows each half's window starts at its lowest frame.
+    const __m256i baseLane = _mm256_setr_epi32(Forward ? 0 : 3, Forward ? 0 : 3, Forward ? 0 : 3,
+                                               Forward ? 0 : 3, Forward ? 4 : 7, Forward ? 4 : 7,
+                                               Forward ? 4 : 7, Forward ? 4 : 7);
+    const __m256i laneFrames = OneWindow ? _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7)
+                                         : _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i positions = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(position)),
+                                         _mm256_mullo_epi32(_mm256_set1_epi32(step), laneFrames));
 
     for (; blocks > 0; --blocks) {
         __m256i window;
+        __m256i windowStart;
         if constexpr (OneWindow) {
-            const uint32_t low = PositionToFrame(AdvancePosition(position, step, Forward ? 0 : 7));
+            // At the sample's end the window ends with the last frame instead.
+            uint32_t low = PositionToFrame(AdvancePosition(position, step, Forward ? 0 : 7));
+            if (low > windowMax)
+                low = windowMax;
+            windowStart = _mm256_set1_epi32(static_cast<int32_t>(low));
             window = _mm256_broadcastsi128_si256(
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + low)));
         } else {
@@ -67,13 +75,14 @@ __attribute__((target("avx2"))) uint32_t MixBlocks(uint32_t position, float* buf
                                          reinterpret_cast<const __m128i*>(data + lowFirst));
         }
         const __m256i frameIndex = _mm256_srli_epi32(positions, FramePositionShift);
-        const __m256i offset =
-            _mm256_sub_epi32(frameIndex, _mm256_permutevar8x32_epi32(frameIndex, baseLane));
+        if constexpr (!OneWindow)
+            windowStart = _mm256_permutevar8x32_epi32(frameIndex, baseLane);
+        const __m256i offset = _mm256_sub_epi32(frameIndex, windowStart);
         const __m256i control = _mm256_add_epi32(
-            controlBase, _mm256_add_epi32(_mm256_slli_epi32(offset, 16), _mm256_slli_epi32(offset, 24)));
+            controlBase, _mm256_add_epi32(_mm256_slli_epi32(offset, 8), _mm256_slli_epi32(offset, 24)));
         const __m256i picked = _mm256_shuffle_epi8(window, control);
-        const __m256i a = _mm256_srai_epi32(_mm256_slli_epi32(picked, 8), 16);
-        const __m256i b = _mm256_and_si256(_mm256_srai_epi32(picked, 16), highBytes);
+        const __m256i a = _mm256_srai_epi32(_mm256_slli_epi32(picked, 16), 16);
+        const __m256i b = _mm256_srai_epi32(picked, 16);
         const __m256 af = _mm256_cvtepi32_ps(a);
         const __m256 bf = _mm256_cvtepi32_ps(b);
         __m256 f;
@@ -84,11 +93,18 @@ __attribute__((target("avx2"))) uint32_t MixBlocks(uint32_t position, float* buf
             f = _mm256_sub_ps(x, _mm256_cvtepi32_ps(_mm256_cvttps_epi32(x)));
         }
         const __m256 v = _mm256_add_ps(af, _mm256_mul_ps(f, _mm256_sub_ps(bf, af)));
-        // v0 v0 v1 v1 | v4 v4 v5 v5 and v2 v2 v3 v3 | v6 v6 v7 v7, then in frame order.
-        const __m256 lowPairs = _mm256_unpacklo_ps(v, v);
-        const __m256 highPairs = _mm256_unpackhi_ps(v, v);
-        const __m256 frames0to3 = _mm256_permute2f128_ps(lowPairs, highPairs, 0x20);
-        const __m256 frames4to7 = _mm256_permute2f128_ps(lowPairs, highPairs, 0x31);
+        __m256 frames0to3, frames4to7;
+        if constexpr (OneWindow) {
+            // v0 v0 v1 v1 | v2 v2 v3 v3 and v4 v4 v5 v5 | v6 v6 v7 v7.
+            frames0to3 = _mm256_unpacklo_ps(v, v);
+            frames4to7 = _mm256_unpackhi_ps(v, v);
+        } else {
+            // v0 v0 v1 v1 | v4 v4 v5 v5 and v2 v2 v3 v3 | v6 v6 v7 v7, then in frame order.
+            const __m256 lowPairs = _mm256_unpacklo_ps(v, v);
+            const __m256 highPairs = _mm256_unpackhi_ps(v, v);
+            frames0to3 = _mm256_permute2f128_ps(lowPairs, highPairs, 0x20);
+            frames4to7 = _mm256_permute2f128_ps(lowPairs, highPairs, 0x31);
+        }
         _mm256_storeu_ps(buffer, _mm256_add_ps(_mm256_loadu_ps(buffer), _mm256_mul_ps(frames0to3, gains)));
         _mm256_storeu_ps(buffer + 8,
                          _mm256_add_ps(_mm256_loadu_ps(buffer + 8), _mm256_mul_ps(frames4to7, gains)));
@@ -101,31 +117,38 @@ __attribute__((target("avx2"))) uint32_t MixBlocks(uint32_t position, float* buf
 
 template <bool Forward>
 __attribute__((target("avx2"))) uint32_t MixBlocksFor(uint32_t position, float* buffer, int32_t step,
-                                                      const uint8_t* data, __m256 gains, uint32_t blocks)
+                                                      bool oneWindow, const uint8_t* data,
+                                                      uint32_t windowMax, __m256 gains, uint32_t blocks)
 {
-    const bool oneWindow = step <= OneWindowStep && step >= -OneWindowStep;
     const int64_t highest = Forward ? position + (static_cast<int64_t>(Lanes) * blocks - 1) * step
                                     : static_cast<int64_t>(position);
     if (highest < ExactPositionLimit)
-        return oneWindow ? MixBlocks<Forward, true, true>(position, buffer, step, data, gains, blocks)
-                         : MixBlocks<Forward, false, true>(position, buffer, step, data, gains, blocks);
-    return oneWindow ? MixBlocks<Forward, true, false>(position, buffer, step, data, gains, blocks)
-                     : MixBlocks<Forward, false, false>(position, buffer, step, data, gains, blocks);
+        return oneWindow ? MixBlocks<Forward, true, true>(position, buffer, step, data, windowMax, gains, blocks)
+                         : MixBlocks<Forward, false, true>(position, buffer, step, data, windowMax, gains, blocks);
+    return oneWindow ? MixBlocks<Forward, true, false>(position, buffer, step, data, windowMax, gains, blocks)
+                     : MixBlocks<Forward, false, false>(position, buffer, step, data, windowMax, gains, blocks);
 }
 
-// Whole blocks that can run from position: every window inside the sample, which also keeps
-// every frame's partner inside it and every position below 2^31. When none can, plainFrames
-// tells how many frames to mix one by one before blocks can run again (all, when they cannot).
-uint32_t BlocksFrom(uint32_t position, int32_t step, uint32_t last, uint32_t* plainFrames)
+// Whole blocks that can run from position: every frame before the last one (whose partner is
+// itself), and from two windows every window inside the sample; either keeps every position
+// below 2^31. When none can, plainFrames tells how many frames to mix without blocks before
+// they can run again (all, when they cannot). Counts no further than wanted blocks.
+uint32_t BlocksFrom(uint32_t position, int32_t step, uint32_t last, bool oneWindow, uint32_t wanted,
+                    uint32_t* plainFrames)
 {
-    const int64_t windowLimit = static_cast<int64_t>(FramesToPosition(last + 1 - WindowBytes));
+    const int64_t windowLimit =
+        static_cast<int64_t>(FramesToPosition(oneWindow ? last : last + 1 - WindowBytes));
     const int64_t span = static_cast<int64_t>(step) * (Lanes - 1);
     const int64_t blockAdvance = static_cast<int64_t>(step) * Lanes;
     const int64_t start = position;
     *plainFrames = UINT32_MAX;
+    // Mostly every block wanted can run; the divisions are for the others.
+    const int64_t lastBlockStart = start + blockAdvance * (wanted - 1);
     if (step > 0) {
         if (start + span >= windowLimit)
             return 0;
+        if (lastBlockStart + span < windowLimit)
+            return wanted;
         return static_cast<uint32_t>((windowLimit - 1 - start - span) / blockAdvance + 1);
     }
     if (start + span < 0)
@@ -134,6 +157,8 @@ uint32_t BlocksFrom(uint32_t position, int32_t step, uint32_t last, uint32_t* pl
         *plainFrames = static_cast<uint32_t>((start - windowLimit) / -step + 1);
         return 0;
     }
+    if (lastBlockStart + span >= 0)
+        return wanted;
     return static_cast<uint32_t>((start + span) / -blockAdvance + 1);
 }
 
@@ -147,32 +172,34 @@ __attribute__((target("avx2"))) uint32_t MixMono8StereoLinearAvx2(uint32_t posit
     const int32_t step = slot->step;
     if (step == 0 || step > MaxBlockStep || step < -MaxBlockStep || last < WindowBytes ||
         last >= (1u << 19))
-        return MixMono8StereoLinearScalar(position, buffer, slot, sample, frames);
+        return MixMono8StereoLinearSse2(position, buffer, slot, sample, frames);
 
     const float leftGain = static_cast<float>(slot->leftGain) / 255.0f;
     const float rightGain = static_cast<float>(slot->rightGain) / 255.0f;
     const __m256 gains = _mm256_setr_ps(leftGain, rightGain, leftGain, rightGain, leftGain,
                                         rightGain, leftGain, rightGain);
+    const bool oneWindow = step <= OneWindowStep && step >= -OneWindowStep;
+    const uint32_t windowMax = last + 1 - WindowBytes;
     while (frames >= Lanes) {
         uint32_t plainFrames;
-        uint32_t blocks = BlocksFrom(position, step, last, &plainFrames);
+        uint32_t blocks = BlocksFrom(position, step, last, oneWindow, frames / Lanes, &plainFrames);
         if (blocks == 0) {
-            // Near the sample's ends: plain frames.
+            // Near the sample's ends: four frames at a time, or one by one at the last frame.
             if (plainFrames > frames)
                 plainFrames = frames;
-            position = MixMono8StereoLinearScalar(position, buffer, slot, sample, plainFrames);
+            position = MixMono8StereoLinearSse2(position, buffer, slot, sample, plainFrames);
             buffer += 2 * plainFrames;
             frames -= plainFrames;
             continue;
         }
-        if (blocks > frames / Lanes)
-            blocks = frames / Lanes;
-        position = step > 0 ? MixBlocksFor<true>(position, buffer, step, sample->data, gains, blocks)
-                            : MixBlocksFor<false>(position, buffer, step, sample->data, gains, blocks);
+        position = step > 0 ? MixBlocksFor<true>(position, buffer, step, oneWindow, sample->data, windowMax,
+                                                 gains, blocks)
+                            : MixBlocksFor<false>(position, buffer, step, oneWindow, sample->data, windowMax,
+                                                  gains, blocks);
         buffer += 2 * Lanes * blocks;
         frames -= Lanes * blocks;
     }
-    return MixMono8StereoLinearScalar(position, buffer, slot, sample, frames);
+    return MixMono8StereoLinearSse2(position, buffer, slot, sample, frames);
 }
 
 #else

@@ -10,6 +10,7 @@
 #include "audio/converting_sound_system.h"
 #include "audio/float_mixer.h"
 #include "audio/mono8_stereo_linear.h"
+#include "audio/mono8_stereo_linear_sse2.h"
 #include "audio/play_sample.h"
 #include "audio/sample.h"
 #include "audio/sample_entry.h"
@@ -133,6 +134,7 @@ void BM_MixPass(benchmark::State& state)
     sample.release();
 }
 BENCHMARK(BM_MixPass<MixMono8StereoLinearScalar>)->Name("BM_MixPass/scalar");
+BENCHMARK(BM_MixPass<MixMono8StereoLinearSse2>)->Name("BM_MixPass/sse2");
 BENCHMARK(BM_MixPass<MixMono8StereoLinear>)->Name("BM_MixPass/fast");
 
 }  // namespace

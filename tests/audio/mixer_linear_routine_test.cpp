@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "audio/float_mixer.h"
+#include "audio/linear_stereo_routines.h"
+#include "audio/mix_frames.h"
 #include "audio/mono8_stereo_linear.h"
+#include "audio/mono8_stereo_linear_sse2.h"
 #include "audio/sample.h"
 #include "audio/voice_slot.h"
 
@@ -112,12 +117,35 @@ TEST_F(MixerLinearRoutine, FractionLosesBitsBeyondFrame4095)
     mixer.endPass();
 }
 
-// The vectorised routine and the plain per-frame routine give the same bits: short and long
-// samples (the float conversion rounds beyond frame 4095 and positions cross 2^31), both step
-// signs, runs up to and away from both ends, frame counts around the block size, assorted gains
-// and an accumulating buffer.
-TEST(MixerLinearRoutineFast, EqualsThePlainRoutineBitForBit)
+// A vectorised routine and the plain per-frame routine of its sample format.
+struct FastPath {
+    const char* name;
+    uint16_t bits;
+    uint16_t channels;
+    MixingRoutineFunction fast;
+    MixingRoutineFunction plain;
+};
+
+const FastPath FastPaths[] = {
+    {"Mono8", 8, 1, &MixMono8StereoLinear, &MixMono8StereoLinearScalar},
+    {"Mono8Sse2", 8, 1, &MixMono8StereoLinearSse2, &MixMono8StereoLinearScalar},
+    {"Mono16", 16, 1, &MixMono16StereoLinear, &MixFrames<16, false, 1, 2, InterpolationLinear>},
+    {"Stereo8", 8, 2, &MixStereo8StereoLinear, &MixFrames<8, false, 2, 2, InterpolationLinear>},
+    {"Stereo16", 16, 2, &MixStereo16StereoLinear, &MixFrames<16, false, 2, 2, InterpolationLinear>},
+};
+
+void PrintTo(const FastPath& path, std::ostream* out) { *out << path.name; }
+
+class MixerLinearRoutineFast : public testing::TestWithParam<FastPath> {};
+
+// Each vectorised routine (AVX2 where the processor has it, SSE2) and the plain per-frame routine
+// give the same bits: short and long samples (the float conversion rounds beyond frame 4095 and
+// positions cross 2^31), both step signs (ping-pong loops run backward), steps below and above
+// one frame, runs up to and away from both ends (where loops turn), frame counts around the block
+// size, assorted gains and an accumulating buffer.
+TEST_P(MixerLinearRoutineFast, EqualsThePlainRoutineBitForBit)
 {
+    const FastPath& path = GetParam();
     struct Case {
         uint32_t position;
         int32_t step;
@@ -127,19 +155,23 @@ TEST(MixerLinearRoutineFast, EqualsThePlainRoutineBitForBit)
     // 0xFFFFF frames is the longest sample a slot can hold.
     for (uint32_t frameCount : {17u, 40u, 5000u, 300000u, 0xFFFFFu}) {
         SCOPED_TRACE(testing::Message() << frameCount << " frames");
-        std::vector<uint8_t> data(frameCount);
+        std::vector<uint8_t> data(frameCount * path.channels * (path.bits / 8));
         for (auto& byte : data)
             byte = static_cast<uint8_t>(random());
         Sample sample;
-        ASSERT_TRUE(sample.init(SampleEncodingPcm, 8, 8363, 1, frameCount, data.data(), SampleSigned));
+        ASSERT_TRUE(sample.init(SampleEncodingPcm, path.bits, 8363, path.channels,
+                                static_cast<uint32_t>(data.size()), data.data(), SampleSigned));
         const uint32_t end = frameCount * 4096;
 
+        // Runs through the whole sample forward and backward end on its last frame.
         std::vector<Case> cases = {{0, 4096, 0}, {0, 4096, 1}, {0x123, 777, 3}, {0x123, 777, 8},
-                                   {0x123, 777, 9}, {end - 1, -777, 15}, {end - 1, -4096, frameCount}};
+                                   {0x123, 777, 9}, {end - 1, -777, 15}, {end - 1, -4096, frameCount},
+                                   {0, 4096, frameCount}, {0x123, 5000, (end - 1 - 0x123) / 5000 + 1}};
         if (frameCount >= 0x80000)
             cases.insert(cases.end(), {{0x7FFF0000, 4096, 2048}, {0x7FFFFC00, 1, 2048},
                                        {0x80000123, 16384, 1999}, {0x80001000, -4096, 2048},
-                                       {end - 0x2000, -13, 2048}, {0x00800FFF, -777, 1234}});
+                                       {end - 0x2000, -13, 2048}, {0x00800FFF, -777, 1234},
+                                       {0x00FFF000, 4095, 2048}, {0x01000800, -4097, 2048}});
         for (int i = 0; i < 300; ++i) {
             int32_t step = static_cast<int32_t>(random() % (i % 3 == 0 ? 60000 : 17000)) + 1;
             uint32_t frames = random() % 2049;
@@ -168,12 +200,15 @@ TEST(MixerLinearRoutineFast, EqualsThePlainRoutineBitForBit)
             for (size_t i = 0; i < 2 * c.frames + 1; ++i)
                 fast[i] = plain[i] =
                     static_cast<float>(static_cast<int32_t>(random() % 200001) - 100000) / 7.0f;
-            uint32_t fastEnd = MixMono8StereoLinear(c.position, fast.data(), &slot, &sample, c.frames);
-            uint32_t plainEnd = MixMono8StereoLinearScalar(c.position, plain.data(), &slot, &sample, c.frames);
+            uint32_t fastEnd = path.fast(c.position, fast.data(), &slot, &sample, c.frames);
+            uint32_t plainEnd = path.plain(c.position, plain.data(), &slot, &sample, c.frames);
             EXPECT_EQ(fastEnd, plainEnd);
             ASSERT_EQ(std::memcmp(fast.data(), plain.data(), (2 * c.frames + 1) * sizeof(float)), 0);
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, MixerLinearRoutineFast, testing::ValuesIn(FastPaths),
+                         [](const testing::TestParamInfo<FastPath>& info) { return std::string(info.param.name); });
 
 }  // namespace

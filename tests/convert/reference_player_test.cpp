@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/envelope_correlation.h"
+#include "tests/support/reference_modules.h"
 #include "tests/support/wav_reader.h"
 #include "tools/common/offline_render.h"
 #include "tools/convert/convert_tracker_file.h"
@@ -49,35 +49,6 @@ double MaxGap(const std::string& module) {
         if (module == known.module) return known.maxGap;
     }
     return kMaxGap;
-}
-
-std::string ReferenceModuleDir() {
-    if (const char* dir = std::getenv("VX_REF_MODULES")) return dir;
-    // Beside the repository: ../shared/ref-modules from its root.
-    const char* source = std::getenv("VX_SOURCE_DIR");
-    const std::string candidate = std::string(source ? source : ".") + "/../shared/ref-modules";
-    if (DIR* d = opendir(candidate.c_str())) {
-        closedir(d);
-        return candidate;
-    }
-    return std::string();
-}
-
-bool EndsWith(const std::string& s, const std::string& end) {
-    return s.size() > end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
-}
-
-std::vector<std::string> ModuleFiles(const std::string& dir) {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d)) {
-            const std::string name = e->d_name;
-            if (EndsWith(name, ".mod") || EndsWith(name, ".xm")) names.push_back(name);
-        }
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {
@@ -158,7 +129,7 @@ TEST(ReferencePlayers, ConvertedSongsAgreeWithThemAsCloselyAsTheyAgreeWithEachOt
 
     std::vector<double> oursAll;
     std::string table = "module                              ours   refs    gap  (left/right: ours, refs)\n";
-    for (const std::string& name : ModuleFiles(dir)) {
+    for (const std::string& name : ReferenceModuleFiles(dir)) {
         SCOPED_TRACE(name);
         const std::string path = dir + "/" + name;
         const ConversionResult converted = ConvertTrackerFile(ReadBytes(path));

@@ -211,6 +211,23 @@ INSTANTIATE_TEST_SUITE_P(
                  4 * 5292 + 6 * 735}),
     [](const ::testing::TestParamInfo<PassCase>& info) { return std::string(info.param.name); });
 
+// A pattern loop back to order 0, row 0 is part of the pass: a 4-row song whose loop plays it
+// three times is one pass of 12 rows, whatever the request size.
+TEST(OfflineRender, APatternLoopToTheStartIsNoWrap) {
+    ModuleContent content = AlternatingSong(125, 6, 4);
+    content.patterns[0].cell(0, 0, 1) = NoteCell(1, 49, EffectCommand::PatternLoop, 0);
+    content.patterns[0].cell(3, 0, 1) = NoteCell(2, 49, EffectCommand::PatternLoop, 2);
+    for (uint32_t chunk : {1u, 4096u}) {
+        OfflineRenderSettings settings;
+        settings.chunkFrames = chunk;
+        RenderedAudio audio;
+        std::string error;
+        ASSERT_TRUE(RenderModule(BuildModuleImage(content), settings, RenderLength{true, 44100 * 10}, audio, error));
+        EXPECT_TRUE(audio.wrapped);
+        EXPECT_EQ(audio.left.size(), 12u * 5292) << "request size " << chunk;
+    }
+}
+
 TEST(OfflineRender, ASongThatNeverReturnsToItsStartStopsAtTheLimit) {
     ModuleContent content = AlternatingSong(125, 6, 2);
     content.patterns.push_back(ModulePattern::Empty(2, 1));

@@ -5,6 +5,7 @@
 #include "audio/converting_sound_system.h"
 #include "audio/float_mixer.h"
 #include "memory/object.h"
+#include "player/channel_state.h"
 #include "player/load_error.h"
 #include "player/module_format.h"
 #include "player/module_player.h"
@@ -77,14 +78,19 @@ bool OfflineRenderer::start(const std::vector<uint8_t>& image, const OfflineRend
 }
 
 void OfflineRenderer::renderRequest(uint32_t frames) {
-    size_t at = left_.size();
-    left_.resize(at + frames);
-    right_.resize(at + frames);
+    // In memory the request extends the recording; for a sink it reuses one request's room.
+    size_t at = sink_ ? 0 : left_.size();
+    if (left_.size() < at + frames) {
+        left_.resize(at + frames);
+        right_.resize(at + frames);
+    }
     uint8_t* outputs[2] = {reinterpret_cast<uint8_t*>(left_.data() + at),
                            reinterpret_cast<uint8_t*>(right_.data() + at)};
     sound_->lock.Lock(true);
     sound_->render(outputs, frames);
     sound_->lock.Unlock();
+    rendered_ += frames;
+    if (sink_) sink_(left_.data(), right_.data(), frames);
 }
 
 void OfflineRenderer::render(uint64_t frames) {
@@ -100,7 +106,18 @@ bool OfflineRenderer::wrapAhead() const {
     if (p.rowTickCount == 0) return false;  // the song's first row is still to come
     if (p.restartPending == 1) return true;
     if (p.rowRepeat == 1) return false;     // the current row plays again
-    return p.orderPos == 0 && p.nextRow == 0;
+    return p.orderPos == 0 && p.nextRow == 0 && !loopJumpAhead();
+}
+
+bool OfflineRenderer::loopJumpAhead() const {
+    const ModulePlayer& p = *player_;
+    if (p.orderPos != p.currentOrder) return false;
+    for (uint32_t i = 0; i < p.channelCount; ++i) {
+        const ChannelState& channel = p.channels[i];
+        if (channel.loopCount != 0 && channel.loopDone == 0 && channel.loopRowStart == p.nextRowPtr)
+            return true;
+    }
+    return false;
 }
 
 uint64_t OfflineRenderer::framesUntilTick() const {
@@ -140,23 +157,40 @@ bool OfflineRenderer::renderPass(uint64_t limit, const std::function<void(uint64
     return false;
 }
 
+namespace {
+
+// Renders what length asks for; returns whether one pass ended where the song wrapped.
+bool RenderLengthOf(OfflineRenderer& renderer, RenderLength length,
+                    const std::function<void(uint64_t)>& progress) {
+    if (length.onePass) return renderer.renderPass(length.frames, progress);
+    while (renderer.frames() < length.frames) {
+        uint64_t n = length.frames - renderer.frames();
+        renderer.render(n < OfflineRate ? n : OfflineRate);
+        if (progress) progress(renderer.frames());
+    }
+    return false;
+}
+
+}  // namespace
+
 bool RenderModule(const std::vector<uint8_t>& image, const OfflineRenderSettings& settings,
                   RenderLength length, RenderedAudio& audio, std::string& error,
                   const std::function<void(uint64_t)>& progress) {
     OfflineRenderer renderer;
     if (!renderer.start(image, settings, error)) return false;
-    audio.wrapped = false;
-    if (length.onePass) {
-        audio.wrapped = renderer.renderPass(length.frames, progress);
-    } else {
-        while (renderer.frames() < length.frames) {
-            uint64_t n = length.frames - renderer.frames();
-            renderer.render(n < OfflineRate ? n : OfflineRate);
-            if (progress) progress(renderer.frames());
-        }
-    }
+    audio.wrapped = RenderLengthOf(renderer, length, progress);
     audio.left = renderer.left();
     audio.right = renderer.right();
+    return true;
+}
+
+bool StreamModule(const std::vector<uint8_t>& image, const OfflineRenderSettings& settings,
+                  RenderLength length, const RenderSink& sink, bool& wrapped, std::string& error,
+                  const std::function<void(uint64_t)>& progress) {
+    OfflineRenderer renderer;
+    renderer.setSink(sink);
+    if (!renderer.start(image, settings, error)) return false;
+    wrapped = RenderLengthOf(renderer, length, progress);
     return true;
 }
 

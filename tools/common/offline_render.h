@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ConvertingSoundSystem;
@@ -20,9 +21,13 @@ struct OfflineRenderSettings {
     uint32_t chunkFrames = 4096; // frames per render request; the output does not depend on it
 };
 
+// Receives rendered audio as it is made: frames frames of the left and the right channel.
+using RenderSink = std::function<void(const int16_t* left, const int16_t* right, uint32_t frames)>;
+
 // Plays a module image the way the program does — a ConvertingSoundSystem opened at 16 bits,
 // 44100 Hz, two signed channels, a FloatMixer with amplification 1, the player's tick as a rate
-// callback — and renders it into two 16-bit regions, left and right.
+// callback — and renders it into two 16-bit regions, left and right: kept in memory, or, with a
+// sink, handed over request by request and forgotten.
 class OfflineRenderer {
 public:
     OfflineRenderer();
@@ -34,17 +39,22 @@ public:
     // with the reason in error when the set-up fails or the loader rejects the module.
     bool start(const std::vector<uint8_t>& image, const OfflineRenderSettings& settings, std::string& error);
 
-    // Renders frames more frames in requests of at most chunkFrames, appending them.
+    // From now on each request goes to sink instead of memory; left() and right() then hold only
+    // the last request.
+    void setSink(RenderSink sink) { sink_ = std::move(sink); }
+
+    // Renders frames more frames in requests of at most chunkFrames, appending them (or handing
+    // them to the sink).
     void render(uint64_t frames);
     // Renders one pass of the song: up to the frame where a row tick returns to order 0, row 0
-    // (by the song's end or by a jump), which is not rendered. Stops after limit frames at most;
-    // returns whether the song wrapped. progress, when given, is called now and then with the
-    // frames rendered so far.
+    // (by the song's end or by a jump, not by a pattern loop), which is not rendered. Stops after
+    // limit frames at most; returns whether the song wrapped. progress, when given, is called now
+    // and then with the frames rendered so far.
     bool renderPass(uint64_t limit, const std::function<void(uint64_t)>& progress = nullptr);
 
     const std::vector<int16_t>& left() const { return left_; }
     const std::vector<int16_t>& right() const { return right_; }
-    uint64_t frames() const { return left_.size(); }
+    uint64_t frames() const { return rendered_; }
     ModulePlayer* player() const { return player_; }
     ConvertingSoundSystem* soundSystem() const { return sound_; }
 
@@ -52,6 +62,8 @@ private:
     void renderRequest(uint32_t frames);
     // Whether the next row tick will play order 0, row 0 anew.
     bool wrapAhead() const;
+    // Whether the next row is a pattern loop going back to its start mark: more of the same pass.
+    bool loopJumpAhead() const;
     // Frames until the player's tick fires next (0: at the next frame); NoTick when it does not run.
     uint64_t framesUntilTick() const;
     static constexpr uint64_t NoTick = UINT64_MAX;
@@ -60,6 +72,8 @@ private:
     ConvertingSoundSystem* sound_ = nullptr;
     ModulePlayer* player_ = nullptr;
     uint32_t chunkFrames_ = 4096;
+    RenderSink sink_;
+    uint64_t rendered_ = 0;
     std::vector<int16_t> left_;
     std::vector<int16_t> right_;
 };
@@ -81,6 +95,13 @@ struct RenderedAudio {
 // and then.
 bool RenderModule(const std::vector<uint8_t>& image, const OfflineRenderSettings& settings,
                   RenderLength length, RenderedAudio& audio, std::string& error,
+                  const std::function<void(uint64_t)>& progress = nullptr);
+
+// Renders a module from its start like RenderModule, handing the audio to sink request by request
+// (at most settings.chunkFrames frames each) instead of keeping it; wrapped tells whether one pass
+// ended where the song wrapped.
+bool StreamModule(const std::vector<uint8_t>& image, const OfflineRenderSettings& settings,
+                  RenderLength length, const RenderSink& sink, bool& wrapped, std::string& error,
                   const std::function<void(uint64_t)>& progress = nullptr);
 
 // A loader failure in words: what was wrong and where.

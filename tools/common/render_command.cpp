@@ -10,7 +10,7 @@
 #include "tools/common/offline_render.h"
 #include "tools/common/progress_bar.h"
 #include "tools/common/terminal.h"
-#include "tools/common/wav_writer.h"
+#include "tools/common/wav_stream.h"
 
 namespace {
 
@@ -85,23 +85,34 @@ int RunRenderCommand(int argc, const char* const* argv, std::FILE* err) {
         }
     }
 
+    // The audio goes to the file request by request: memory stays the same however long the render.
+    StereoWavStream wav;
+    if (!wav.open(line.value("output"), OfflineRate, error)) {
+        std::fprintf(err, "vxrender: %s\n", error.c_str());
+        return ExitFailure;
+    }
     ProgressBar progress(err, IsTerminal(err));
     uint64_t total = length.onePass ? 0 : length.frames;  // a pass has no known length
-    RenderedAudio audio;
-    bool rendered = RenderModule(image, settings, length, audio, error,
-                                 [&](uint64_t done) { progress.update(done, total, OfflineRate); });
-    if (rendered) progress.update(audio.left.size(), total == 0 ? 0 : total, OfflineRate);
+    uint64_t frames = 0;
+    bool wrapped = false;
+    bool rendered = StreamModule(
+        image, settings, length,
+        [&](const int16_t* left, const int16_t* right, uint32_t n) {
+            wav.write(left, right, n);
+            frames += n;
+        },
+        wrapped, error, [&](uint64_t done) { progress.update(done, total, OfflineRate); });
+    if (rendered) progress.update(frames, total, OfflineRate);
     progress.finish();
     if (!rendered) {
         std::fprintf(err, "vxrender: %s: %s\n", source.c_str(), error.c_str());
         return ExitFailure;
     }
-    if (length.onePass && !audio.wrapped)
+    if (length.onePass && !wrapped)
         std::fprintf(err, "vxrender: the song did not wrap within %llu frames; rendered that many\n",
                      static_cast<unsigned long long>(length.frames));
 
-    std::vector<uint8_t> wav = WavBytes16(Interleave(audio.left, audio.right), OfflineChannels, OfflineRate);
-    if (!WriteFileBytes(line.value("output"), wav, error)) {
+    if (!wav.finish(error)) {
         std::fprintf(err, "vxrender: %s\n", error.c_str());
         return ExitFailure;
     }

@@ -2,40 +2,58 @@
 
 namespace {
 
-void Put16(std::vector<uint8_t>& out, uint32_t value) {
-    out.push_back(static_cast<uint8_t>(value));
-    out.push_back(static_cast<uint8_t>(value >> 8));
-}
+// Writes little-endian fields and tags from the start of a byte array.
+class HeaderBytes {
+public:
+    explicit HeaderBytes(uint8_t* out) : out_(out) {}
+    void put16(uint32_t value) {
+        *out_++ = static_cast<uint8_t>(value);
+        *out_++ = static_cast<uint8_t>(value >> 8);
+    }
+    void put32(uint32_t value) {
+        put16(value & 0xFFFF);
+        put16(value >> 16);
+    }
+    void tag(const char* tag) {
+        for (int i = 0; i < 4; ++i) *out_++ = static_cast<uint8_t>(tag[i]);
+    }
 
-void Put32(std::vector<uint8_t>& out, uint32_t value) {
-    Put16(out, value & 0xFFFF);
-    Put16(out, value >> 16);
-}
-
-void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+private:
+    uint8_t* out_;
+};
 
 }  // namespace
 
+std::array<uint8_t, WavHeaderSize> WavHeader16(uint32_t dataBytes, uint16_t channels, uint32_t sampleRate) {
+    const uint32_t bytesPerSample = 2;
+    std::array<uint8_t, WavHeaderSize> header{};
+    HeaderBytes out(header.data());
+    out.tag("RIFF");
+    out.put32(36 + dataBytes);
+    out.tag("WAVE");
+    out.tag("fmt ");
+    out.put32(16);  // size of the PCM format record
+    out.put16(1);   // PCM
+    out.put16(channels);
+    out.put32(sampleRate);
+    out.put32(sampleRate * channels * bytesPerSample);  // bytes per second
+    out.put16(channels * bytesPerSample);               // bytes per frame
+    out.put16(16);                                      // bits per sample
+    out.tag("data");
+    out.put32(dataBytes);
+    return header;
+}
+
 std::vector<uint8_t> WavBytes16(const std::vector<int16_t>& interleaved, uint16_t channels,
                                 uint32_t sampleRate) {
-    const uint32_t bytesPerSample = 2;
-    uint32_t dataBytes = static_cast<uint32_t>(interleaved.size() * bytesPerSample);
-    std::vector<uint8_t> out;
-    out.reserve(44 + dataBytes);
-    PutTag(out, "RIFF");
-    Put32(out, 36 + dataBytes);
-    PutTag(out, "WAVE");
-    PutTag(out, "fmt ");
-    Put32(out, 16);  // size of the PCM format record
-    Put16(out, 1);   // PCM
-    Put16(out, channels);
-    Put32(out, sampleRate);
-    Put32(out, sampleRate * channels * bytesPerSample);  // bytes per second
-    Put16(out, channels * bytesPerSample);               // bytes per frame
-    Put16(out, 16);                                      // bits per sample
-    PutTag(out, "data");
-    Put32(out, dataBytes);
-    for (int16_t sample : interleaved) Put16(out, static_cast<uint16_t>(sample));
+    uint32_t dataBytes = static_cast<uint32_t>(interleaved.size() * 2);
+    const auto header = WavHeader16(dataBytes, channels, sampleRate);
+    std::vector<uint8_t> out(header.begin(), header.end());
+    out.reserve(WavHeaderSize + dataBytes);
+    for (int16_t sample : interleaved) {
+        out.push_back(static_cast<uint8_t>(sample));
+        out.push_back(static_cast<uint8_t>(static_cast<uint16_t>(sample) >> 8));
+    }
     return out;
 }
 

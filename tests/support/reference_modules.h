@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The folder of reference tracker songs (test data kept beside the repository): VX_REF_MODULES,
+// else ../shared/ref-modules from the source folder; empty when there is none.
+std::string ReferenceModuleDir();
+
+// The names of the XM and MOD files in dir, sorted.
+std::vector<std::string> ReferenceModuleFiles(const std::string& dir);
