@@ -129,6 +129,49 @@ __attribute__((target("avx2"))) uint32_t MixBlocksFor(uint32_t position, float* 
                      : MixBlocks<Forward, false, false>(position, buffer, step, data, windowMax, gains, blocks);
 }
 
+// The frames of a run that whole blocks cannot take (fewer than eight left, or next to the
+// sample's ends): up to eight frames at once, each value and partner loaded on its own (the
+// partner of the last frame is itself), interpolated and added like a block; the lanes beyond
+// count are left out of the loads and stores. Every position is below 2^31, as the sample is
+// shorter than 2^19 frames.
+__attribute__((target("avx2"))) uint32_t MixTail(uint32_t position, float* buffer, int32_t step,
+                                                 const uint8_t* data, uint32_t last, __m256 gains,
+                                                 uint32_t count)
+{
+    alignas(32) int32_t values[Lanes] = {};
+    alignas(32) int32_t partners[Lanes] = {};
+    uint32_t p = position;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t j = PositionToFrame(p);
+        const uint32_t k = j + 1 < last ? j + 1 : last;
+        values[i] = static_cast<int8_t>(data[j]) * 256;
+        partners[i] = static_cast<int8_t>(data[k]) * 256;
+        p = AdvancePosition(p, step, 1);
+    }
+    const __m256i laneFrames = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i positions = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(position)),
+                                               _mm256_mullo_epi32(_mm256_set1_epi32(step), laneFrames));
+    const __m256 x = _mm256_mul_ps(_mm256_cvtepi32_ps(positions),
+                                   _mm256_set1_ps(1.0f / static_cast<float>(FramePositionOne)));
+    const __m256 f = _mm256_sub_ps(x, _mm256_cvtepi32_ps(_mm256_cvttps_epi32(x)));
+    const __m256 af = _mm256_cvtepi32_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(values)));
+    const __m256 bf = _mm256_cvtepi32_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(partners)));
+    const __m256 v = _mm256_add_ps(af, _mm256_mul_ps(f, _mm256_sub_ps(bf, af)));
+    const __m256 lowPairs = _mm256_unpacklo_ps(v, v);
+    const __m256 highPairs = _mm256_unpackhi_ps(v, v);
+    const __m256 frames0to3 = _mm256_permute2f128_ps(lowPairs, highPairs, 0x20);
+    const __m256 frames4to7 = _mm256_permute2f128_ps(lowPairs, highPairs, 0x31);
+    // Buffer values 0..2 x count - 1 are the run's.
+    const __m256i valueCount = _mm256_set1_epi32(static_cast<int32_t>(2 * count));
+    const __m256i mask0to3 = _mm256_cmpgt_epi32(valueCount, laneFrames);
+    const __m256i mask4to7 = _mm256_cmpgt_epi32(valueCount, _mm256_add_epi32(laneFrames, _mm256_set1_epi32(8)));
+    _mm256_maskstore_ps(buffer, mask0to3,
+                        _mm256_add_ps(_mm256_maskload_ps(buffer, mask0to3), _mm256_mul_ps(frames0to3, gains)));
+    _mm256_maskstore_ps(buffer + 8, mask4to7,
+                        _mm256_add_ps(_mm256_maskload_ps(buffer + 8, mask4to7), _mm256_mul_ps(frames4to7, gains)));
+    return p;
+}
+
 // Whole blocks that can run from position: every frame before the last one (whose partner is
 // itself), and from two windows every window inside the sample; either keeps every position
 // below 2^31. When none can, plainFrames tells how many frames to mix without blocks before
@@ -180,16 +223,18 @@ __attribute__((target("avx2"))) uint32_t MixMono8StereoLinearAvx2(uint32_t posit
                                         rightGain, leftGain, rightGain);
     const bool oneWindow = step <= OneWindowStep && step >= -OneWindowStep;
     const uint32_t windowMax = last + 1 - WindowBytes;
-    while (frames >= Lanes) {
-        uint32_t plainFrames;
-        uint32_t blocks = BlocksFrom(position, step, last, oneWindow, frames / Lanes, &plainFrames);
+    while (frames > 0) {
+        uint32_t plainFrames = UINT32_MAX;
+        const uint32_t blocks =
+            frames >= Lanes ? BlocksFrom(position, step, last, oneWindow, frames / Lanes, &plainFrames) : 0;
         if (blocks == 0) {
-            // Near the sample's ends: four frames at a time, or one by one at the last frame.
-            if (plainFrames > frames)
-                plainFrames = frames;
-            position = MixMono8StereoLinearSse2(position, buffer, slot, sample, plainFrames);
-            buffer += 2 * plainFrames;
-            frames -= plainFrames;
+            // Near the sample's ends or at the run's end: up to eight frames loaded one by one.
+            uint32_t n = plainFrames < frames ? plainFrames : frames;
+            if (n > Lanes)
+                n = Lanes;
+            position = MixTail(position, buffer, step, sample->data, last, gains, n);
+            buffer += 2 * n;
+            frames -= n;
             continue;
         }
         position = step > 0 ? MixBlocksFor<true>(position, buffer, step, oneWindow, sample->data, windowMax,
@@ -199,7 +244,7 @@ __attribute__((target("avx2"))) uint32_t MixMono8StereoLinearAvx2(uint32_t posit
         buffer += 2 * Lanes * blocks;
         frames -= Lanes * blocks;
     }
-    return MixMono8StereoLinearSse2(position, buffer, slot, sample, frames);
+    return position;
 }
 
 #else

@@ -12,7 +12,7 @@ struct VoiceSlot;
 bool Mono8StereoLinearAvx2Usable();
 
 // Only to be called when Mono8StereoLinearAvx2Usable(); the SSE2 routine otherwise. Runs the SSE2
-// routine itself where its blocks do not fit: near the sample's ends, for steps above four frames
-// and for samples of 2^19 frames or more.
+// routine itself for steps above four frames and for samples of 2^19 frames or more; near the
+// sample's ends and at a run's end it loads frames one by one into its eight lanes.
 uint32_t MixMono8StereoLinearAvx2(uint32_t position, float* buffer, const VoiceSlot* slot,
                                   const Sample* sample, uint32_t frames);

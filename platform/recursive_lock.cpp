@@ -12,6 +12,12 @@ void RecursiveLock::Destroy() { OsCriticalSectionDelete(section); }
 
 bool RecursiveLock::Lock(bool wait) {
     uint32_t tid = OsCurrentThreadId();
+    // Taken again by its holder (every voice operation of a player tick inside the render loop):
+    // the section is already held, so only the depth grows. Only the holder stores its own id.
+    if (owner.load(std::memory_order_relaxed) == tid) {
+        count.fetch_add(1, std::memory_order_relaxed);
+        return true;
+    }
     if (wait) {
         OsCriticalSectionEnter(section);
     } else if (!OsCriticalSectionTryEnter(section)) {
@@ -26,9 +32,12 @@ void RecursiveLock::Unlock() {
     if (count.load(std::memory_order_relaxed) == 0 || owner.load(std::memory_order_relaxed) != OsCurrentThreadId()) {
         return;
     }
+    // The section is entered once per holding, however deep: it is left with the outermost level.
     // The bookkeeping is done while the section is still held, so the next holder finds it consistent.
-    if (count.fetch_sub(1, std::memory_order_relaxed) == 1) owner.store(0, std::memory_order_relaxed);
-    OsCriticalSectionLeave(section);
+    if (count.fetch_sub(1, std::memory_order_relaxed) == 1) {
+        owner.store(0, std::memory_order_relaxed);
+        OsCriticalSectionLeave(section);
+    }
 }
 
 bool RecursiveLock::HeldByCurrentThread() const {
