@@ -130,33 +130,55 @@ __attribute__((target("avx2"))) uint32_t MixBlocksFor(uint32_t position, float* 
 }
 
 // The frames of a run that whole blocks cannot take (fewer than eight left, or next to the
-// sample's ends): up to eight frames at once, each value and partner loaded on its own (the
-// partner of the last frame is itself), interpolated and added like a block; the lanes beyond
-// count are left out of the loads and stores. Every position is below 2^31, as the sample is
+// sample's ends): up to eight frames at once, interpolated and added like a block, with every
+// frame index held at the last frame and the partner of the last frame being itself. The lanes
+// beyond count pick some frame of the sample and are left out of the stores. Steps up to
+// OneWindowStep pick from one 16-byte window, ending with the last frame at the sample's end;
+// longer ones load each value on its own. Every position is below 2^31, as the sample is
 // shorter than 2^19 frames.
 __attribute__((target("avx2"))) uint32_t MixTail(uint32_t position, float* buffer, int32_t step,
-                                                 const uint8_t* data, uint32_t last, __m256 gains,
-                                                 uint32_t count)
+                                                 bool oneWindow, const uint8_t* data, uint32_t last,
+                                                 uint32_t windowMax, __m256 gains, uint32_t count)
 {
-    alignas(32) int32_t values[Lanes] = {};
-    alignas(32) int32_t partners[Lanes] = {};
-    uint32_t p = position;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t j = PositionToFrame(p);
-        const uint32_t k = j + 1 < last ? j + 1 : last;
-        values[i] = static_cast<int8_t>(data[j]) * 256;
-        partners[i] = static_cast<int8_t>(data[k]) * 256;
-        p = AdvancePosition(p, step, 1);
-    }
     const __m256i laneFrames = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i positions = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(position)),
                                                _mm256_mullo_epi32(_mm256_set1_epi32(step), laneFrames));
+    const __m256i lastFrame = _mm256_set1_epi32(static_cast<int32_t>(last));
+    const __m256i frames = _mm256_min_epu32(_mm256_srli_epi32(positions, FramePositionShift), lastFrame);
+    const __m256i partners = _mm256_min_epu32(_mm256_add_epi32(frames, _mm256_set1_epi32(1)), lastFrame);
+    __m256i a, b;
+    if (oneWindow) {
+        // The lowest frame of the run's lanes starts the window.
+        const uint32_t lowest = PositionToFrame(AdvancePosition(position, step, step > 0 ? 0 : count - 1));
+        const uint32_t low = lowest < windowMax ? lowest : windowMax;
+        const __m256i window =
+            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + low)));
+        const __m256i windowStart = _mm256_set1_epi32(static_cast<int32_t>(low));
+        // Per frame: zero, value, zero, partner.
+        const __m256i control = _mm256_add_epi32(
+            _mm256_set1_epi32(0x00800080),
+            _mm256_add_epi32(_mm256_slli_epi32(_mm256_sub_epi32(frames, windowStart), 8),
+                             _mm256_slli_epi32(_mm256_sub_epi32(partners, windowStart), 24)));
+        const __m256i picked = _mm256_shuffle_epi8(window, control);
+        a = _mm256_srai_epi32(_mm256_slli_epi32(picked, 16), 16);
+        b = _mm256_srai_epi32(picked, 16);
+    } else {
+        alignas(32) uint32_t frame[Lanes];
+        alignas(32) uint32_t partner[Lanes];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(frame), frames);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(partner), partners);
+        // Built in registers: a vector load from single stores would stall.
+        const auto value = [data](uint32_t j) { return static_cast<int8_t>(data[j]) * 256; };
+        a = _mm256_setr_epi32(value(frame[0]), value(frame[1]), value(frame[2]), value(frame[3]),
+                              value(frame[4]), value(frame[5]), value(frame[6]), value(frame[7]));
+        b = _mm256_setr_epi32(value(partner[0]), value(partner[1]), value(partner[2]), value(partner[3]),
+                              value(partner[4]), value(partner[5]), value(partner[6]), value(partner[7]));
+    }
     const __m256 x = _mm256_mul_ps(_mm256_cvtepi32_ps(positions),
                                    _mm256_set1_ps(1.0f / static_cast<float>(FramePositionOne)));
     const __m256 f = _mm256_sub_ps(x, _mm256_cvtepi32_ps(_mm256_cvttps_epi32(x)));
-    const __m256 af = _mm256_cvtepi32_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(values)));
-    const __m256 bf = _mm256_cvtepi32_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(partners)));
-    const __m256 v = _mm256_add_ps(af, _mm256_mul_ps(f, _mm256_sub_ps(bf, af)));
+    const __m256 af = _mm256_cvtepi32_ps(a);
+    const __m256 v = _mm256_add_ps(af, _mm256_mul_ps(f, _mm256_sub_ps(_mm256_cvtepi32_ps(b), af)));
     const __m256 lowPairs = _mm256_unpacklo_ps(v, v);
     const __m256 highPairs = _mm256_unpackhi_ps(v, v);
     const __m256 frames0to3 = _mm256_permute2f128_ps(lowPairs, highPairs, 0x20);
@@ -169,7 +191,7 @@ __attribute__((target("avx2"))) uint32_t MixTail(uint32_t position, float* buffe
                         _mm256_add_ps(_mm256_maskload_ps(buffer, mask0to3), _mm256_mul_ps(frames0to3, gains)));
     _mm256_maskstore_ps(buffer + 8, mask4to7,
                         _mm256_add_ps(_mm256_maskload_ps(buffer + 8, mask4to7), _mm256_mul_ps(frames4to7, gains)));
-    return p;
+    return AdvancePosition(position, step, count);
 }
 
 // Whole blocks that can run from position: every frame before the last one (whose partner is
@@ -232,7 +254,7 @@ __attribute__((target("avx2"))) uint32_t MixMono8StereoLinearAvx2(uint32_t posit
             uint32_t n = plainFrames < frames ? plainFrames : frames;
             if (n > Lanes)
                 n = Lanes;
-            position = MixTail(position, buffer, step, sample->data, last, gains, n);
+            position = MixTail(position, buffer, step, oneWindow, sample->data, last, windowMax, gains, n);
             buffer += 2 * n;
             frames -= n;
             continue;
