@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "audio/avx2_support.h"
 #include "audio/mix_frames.h"
 #include "audio/mono8_stereo_linear_avx2.h"
 #include "audio/mono8_stereo_linear_sse2.h"
@@ -16,7 +17,7 @@ namespace {
 
 MixingRoutineFunction SelectMono8StereoLinear()
 {
-    if (Mono8StereoLinearAvx2Usable())
+    if (Avx2Usable())
         return &MixMono8StereoLinearAvx2;
     return &MixMono8StereoLinearSse2;
 }

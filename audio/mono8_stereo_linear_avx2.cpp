@@ -2,24 +2,14 @@
 
 #include <cstdint>
 
+#include "audio/avx2_support.h"
 #include "audio/mix_frames.h"
 #include "audio/mono8_stereo_linear.h"
 #include "audio/mono8_stereo_linear_sse2.h"
 
-// 64-bit x86 with GCC or Clang, not on Windows: there the compiler cannot keep spilled 256-bit
-// registers aligned on the stack. A build for SSE2 only (VX_MIX_SSE2_ONLY) leaves it out too.
-#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__) && !defined(_WIN32) && \
-    !defined(VX_MIX_SSE2_ONLY)
-#define VX_MIX_AVX2 1
-#include <immintrin.h>
-#endif
-
 #if VX_MIX_AVX2
 
-bool Mono8StereoLinearAvx2Usable()
-{
-    return __builtin_cpu_supports("avx2");
-}
+#include <immintrin.h>
 
 namespace {
 
@@ -270,11 +260,6 @@ __attribute__((target("avx2"))) uint32_t MixMono8StereoLinearAvx2(uint32_t posit
 }
 
 #else
-
-bool Mono8StereoLinearAvx2Usable()
-{
-    return false;
-}
 
 uint32_t MixMono8StereoLinearAvx2(uint32_t position, float* buffer, const VoiceSlot* slot,
                                   const Sample* sample, uint32_t frames)
