@@ -240,7 +240,7 @@ __attribute__((target("avx2"))) uint32_t MixMono8StereoLinearAvx2(uint32_t posit
         const uint32_t blocks =
             frames >= Lanes ? BlocksFrom(position, step, last, oneWindow, frames / Lanes, &plainFrames) : 0;
         if (blocks == 0) {
-            // Near the sample's ends or at the run's end: up to eight frames loaded one by one.
+            // Near the sample's ends or at the run's end: up to eight frames in the tail's lanes.
             uint32_t n = plainFrames < frames ? plainFrames : frames;
             if (n > Lanes)
                 n = Lanes;
