@@ -38,6 +38,11 @@ __attribute__((target("avx2"))) uint32_t MixBlocks(uint32_t position, float* buf
     const __m256i blockStep = _mm256_set1_epi32(step * static_cast<int32_t>(Lanes));
     // Shuffle control per frame: zero, value, zero, partner; the value's offset is added in.
     const __m256i controlBase = _mm256_set1_epi32(0x01800080);
+    // Copies each frame's offset (its low byte) into bytes 1 and 3 of its lane, zeroing 0 and 2:
+    // a byte shuffle, where two shifts would load the ports the arithmetic needs.
+    const __m256i spreadOffset = _mm256_setr_epi8(-128, 0, -128, 0, -128, 4, -128, 4, -128, 8, -128, 8, -128, 12,
+                                                  -128, 12, -128, 0, -128, 0, -128, 4, -128, 4, -128, 8, -128, 8,
+                                                  -128, 12, -128, 12);
     // From two windows each half's window starts at its lowest frame.
     const __m256i baseLane = _mm256_setr_epi32(Forward ? 0 : 3, Forward ? 0 : 3, Forward ? 0 : 3,
                                                Forward ? 0 : 3, Forward ? 4 : 7, Forward ? 4 : 7,
@@ -68,8 +73,7 @@ __attribute__((target("avx2"))) uint32_t MixBlocks(uint32_t position, float* buf
         if constexpr (!OneWindow)
             windowStart = _mm256_permutevar8x32_epi32(frameIndex, baseLane);
         const __m256i offset = _mm256_sub_epi32(frameIndex, windowStart);
-        const __m256i control = _mm256_add_epi32(
-            controlBase, _mm256_add_epi32(_mm256_slli_epi32(offset, 8), _mm256_slli_epi32(offset, 24)));
+        const __m256i control = _mm256_add_epi32(controlBase, _mm256_shuffle_epi8(offset, spreadOffset));
         const __m256i picked = _mm256_shuffle_epi8(window, control);
         const __m256i a = _mm256_srai_epi32(_mm256_slli_epi32(picked, 16), 16);
         const __m256i b = _mm256_srai_epi32(picked, 16);
