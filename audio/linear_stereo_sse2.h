@@ -109,8 +109,9 @@ inline FrameValues LoadFrames(const uint8_t* data, uint32_t j0, uint32_t j1, uin
 // a + f x (b - a), as InterpolatedValue computes it.
 inline __m128 Interpolate(__m128i a, __m128i b, __m128 f)
 {
-    const __m128 af = _mm_cvtepi32_ps(a);
-    return _mm_add_ps(af, _mm_mul_ps(f, _mm_sub_ps(_mm_cvtepi32_ps(b), af)));
+    // The values are 16-bit, so their float difference is exact and equals the integer one,
+    // converted once: an integer subtraction spares the float ports a subtraction.
+    return _mm_add_ps(_mm_cvtepi32_ps(a), _mm_mul_ps(f, _mm_cvtepi32_ps(_mm_sub_epi32(b, a))));
 }
 
 // Adds left/right pairs times the gains to four interleaved stereo frames.

@@ -77,8 +77,6 @@ __attribute__((target("avx2"))) uint32_t MixBlocks(uint32_t position, float* buf
         const __m256i picked = _mm256_shuffle_epi8(window, control);
         const __m256i a = _mm256_srai_epi32(_mm256_slli_epi32(picked, 16), 16);
         const __m256i b = _mm256_srai_epi32(picked, 16);
-        const __m256 af = _mm256_cvtepi32_ps(a);
-        const __m256 bf = _mm256_cvtepi32_ps(b);
         __m256 f;
         if constexpr (ExactPositions) {
             f = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(positions, fractionMask)), fractionScale);
@@ -86,7 +84,9 @@ __attribute__((target("avx2"))) uint32_t MixBlocks(uint32_t position, float* buf
             const __m256 x = _mm256_mul_ps(_mm256_cvtepi32_ps(positions), fractionScale);
             f = _mm256_sub_ps(x, _mm256_cvtepi32_ps(_mm256_cvttps_epi32(x)));
         }
-        const __m256 v = _mm256_add_ps(af, _mm256_mul_ps(f, _mm256_sub_ps(bf, af)));
+        // The values are 16-bit: their difference converts exactly, as the float one would be.
+        const __m256 v = _mm256_add_ps(_mm256_cvtepi32_ps(a),
+                                       _mm256_mul_ps(f, _mm256_cvtepi32_ps(_mm256_sub_epi32(b, a))));
         __m256 frames0to3, frames4to7;
         if constexpr (OneWindow) {
             // v0 v0 v1 v1 | v2 v2 v3 v3 and v4 v4 v5 v5 | v6 v6 v7 v7.
@@ -171,8 +171,8 @@ __attribute__((target("avx2"))) uint32_t MixTail(uint32_t position, float* buffe
     const __m256 x = _mm256_mul_ps(_mm256_cvtepi32_ps(positions),
                                    _mm256_set1_ps(1.0f / static_cast<float>(FramePositionOne)));
     const __m256 f = _mm256_sub_ps(x, _mm256_cvtepi32_ps(_mm256_cvttps_epi32(x)));
-    const __m256 af = _mm256_cvtepi32_ps(a);
-    const __m256 v = _mm256_add_ps(af, _mm256_mul_ps(f, _mm256_sub_ps(_mm256_cvtepi32_ps(b), af)));
+    const __m256 v =
+        _mm256_add_ps(_mm256_cvtepi32_ps(a), _mm256_mul_ps(f, _mm256_cvtepi32_ps(_mm256_sub_epi32(b, a))));
     const __m256 lowPairs = _mm256_unpacklo_ps(v, v);
     const __m256 highPairs = _mm256_unpackhi_ps(v, v);
     const __m256 frames0to3 = _mm256_permute2f128_ps(lowPairs, highPairs, 0x20);
