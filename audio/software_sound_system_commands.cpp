@@ -128,11 +128,10 @@ void SoftwareSoundSystem::executeCommand(const SoundCommand& command)
             slot->frequency = command.argument;
             // argument x 4096 / outputRate rounded to the nearest, halves upward, held within the
             // step's range. A ping-pong voice running backward keeps its direction.
-            const uint64_t magnitude =
-                outputRate == 0
-                    ? 0
-                    : std::min<uint64_t>((static_cast<uint64_t>(command.argument) * 2 * FramePositionOne / outputRate + 1) / 2,
-                                         INT32_MAX);
+            uint64_t magnitude = 0;
+            if (outputRate != 0)
+                magnitude = std::min<uint64_t>(
+                    (static_cast<uint64_t>(command.argument) * 2 * FramePositionOne / outputRate + 1) / 2, INT32_MAX);
             slot->step = slot->step < 0 ? -static_cast<int32_t>(magnitude) : static_cast<int32_t>(magnitude);
         }
         break;

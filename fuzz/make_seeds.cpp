@@ -172,7 +172,7 @@ ModuleContent EveryCommand(uint32_t songFlags, bool memory)
     }
 
     ModulePattern flow = ModulePattern::Empty(16, channels);
-    flow.cell(0, 0, channels) = CommandCell(1, 49, E::PatternLoop, 0);
+    flow.cell(1, 0, channels) = CommandCell(1, 49, E::PatternLoop, 0);
     flow.cell(2, 0, channels) = CommandCell(0, 0, E::PatternLoop, 1, E::PatternDelay, 1);
     flow.cell(2, 1, channels) = CommandCell(2, 61, E::PatternDelay, 2);
     flow.cell(4, 2, channels) = CommandCell(0, 0, E::PatternLoop, 0);

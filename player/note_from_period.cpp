@@ -19,7 +19,8 @@ uint32_t NearestFinetuneNote(uint16_t period, uint32_t finetune) {
     uint32_t best = 1;
     int32_t bestDistance = INT32_MAX;
     for (uint32_t n = 1; n <= FinetuneOctaves * 12; ++n) {
-        int32_t distance = std::abs(static_cast<int32_t>(FinetunePeriod(static_cast<uint8_t>(n), finetune)) - period);
+        int32_t candidate = FinetunePeriod(static_cast<uint8_t>(n), finetune);
+        int32_t distance = std::abs(candidate - period);
         if (distance <= bestDistance) {
             best = n;
             bestDistance = distance;
