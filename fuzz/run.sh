@@ -82,13 +82,14 @@ fuzz() {
         grep -q '^stat::number_of_executed_units' "$3"
 }
 
-# The figures of one run's log: executions, and the last cov: and ft: libFuzzer reported.
+# Sets execs, cov and ft from one run's log: its executions, and the last cov: and ft: libFuzzer
+# reported.
 figures() {
     execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$1" | tail -n 1)
     last=$(grep -E '^#[0-9]+.*cov: [0-9]+' "$1" | tail -n 1)
     cov=$(echo "$last" | sed -n 's/.*cov: \([0-9]*\).*/\1/p')
     ft=$(echo "$last" | sed -n 's/.*ft: \([0-9]*\).*/\1/p')
-    echo "${execs:-0} ${cov:-0} ${ft:-0}"
+    execs=${execs:-0}
 }
 
 mkdir -p "$out/logs"
@@ -118,9 +119,9 @@ while [ $(($(date +%s) - start)) -lt "$seconds" ]; do
         [ "$left" -lt "$slice" ] && run=$left || run=$slice
         log="$out/logs/$target-round$round.log"
         if fuzz "$target" "$run" "$log" >/dev/null; then result=clean; else result=FINDING; findings=$((findings + 1)); fi
-        set -- $(figures "$log")
-        total=$((total + $1))
-        echo "fuzz: round $round $target: ${run}s, $1 executions, cov: $2 ft: $3, $result ($(date -u '+%T') UTC)"
+        figures "$log"
+        total=$((total + execs))
+        echo "fuzz: round $round $target: ${run}s, $execs executions, cov: ${cov:-0} ft: ${ft:-0}, $result ($(date -u '+%T') UTC)"
     done
 done
 echo "fuzz: long run done: $total executions in all, $findings runs with findings (see $out/findings)"

@@ -120,8 +120,9 @@ TEST_F(PlayerTest, NoteFromPeriodIsTheInverseOfPeriodFromNote) {
         Mode mode;
         uint32_t tuning;
     };
-    const Case cases[] = {{Mode::Linear, 128}, {Mode::Linear, 200}, {Mode::Amiga, 8363},  {Mode::Amiga, 0},
-                          {Mode::Amiga, 8000}, {Mode::Amiga, 8757}, {Mode::AmigaFinetune, 128}, {Mode::AmigaFinetune, 0x30}};
+    const Case cases[] = {{Mode::Linear, 128},        {Mode::Linear, 200}, {Mode::Amiga, 8363},
+                          {Mode::Amiga, 0},           {Mode::Amiga, 8000}, {Mode::Amiga, 8757},
+                          {Mode::AmigaFinetune, 128}, {Mode::AmigaFinetune, 0x30}};
     for (const Case& c : cases) {
         for (int8_t relativeNote : {-12, -1, 5, 12}) {
             ModuleContent content = SongModule(1, 1, 1, static_cast<uint32_t>(c.mode));
@@ -137,9 +138,7 @@ TEST_F(PlayerTest, NoteFromPeriodIsTheInverseOfPeriodFromNote) {
                     << "mode " << static_cast<uint32_t>(c.mode) << ", tuning " << c.tuning << ", relative note "
                     << static_cast<int>(relativeNote) << ", period " << period;
             }
-            TearDown();
-            player = nullptr;
-            sound = nullptr;
+            Unload();
         }
     }
 }

@@ -156,9 +156,7 @@ TEST_F(PlayerTest, PanningMinus128StartsNotesFullLeft) {
         EXPECT_EQ(Channel().panning, -127);
         ASSERT_NE(Channel().voice, nullptr);
         EXPECT_EQ(Channel().voice->pan, -127);
-        TearDown();
-        player = nullptr;
-        sound = nullptr;
+        Unload();
     }
 }
 
