@@ -176,12 +176,15 @@ ModuleContent EveryCommand(uint32_t songFlags, bool memory)
     flow.cell(2, 0, channels) = CommandCell(0, 0, E::PatternLoop, 1, E::PatternDelay, 1);
     flow.cell(2, 1, channels) = CommandCell(2, 61, E::PatternDelay, 2);
     flow.cell(4, 2, channels) = CommandCell(0, 0, E::PatternLoop, 0);
-    flow.cell(6, 2, channels) = CommandCell(0, 0, E::PositionJump, 3, E::PatternLoop, 2);
-    flow.cell(8, 3, channels) = CommandCell(3, 73, E::PatternBreak, 0x05, E::PositionJump, 0);
-    flow.cell(9, 0, channels) = CommandCell(0, 0, E::PositionJump, 4, E::PatternBreak, 0x12);
+    // Once the loop is done, the break goes on at row 8 of the flow pattern's second order,
+    // where a break, then a jump with a break past the end of the pattern reached.
+    flow.cell(6, 1, channels) = CommandCell(0, 0, E::PatternBreak, 0x08);
+    flow.cell(6, 2, channels) = CommandCell(0, 0, E::PatternLoop, 2);
+    flow.cell(8, 0, channels) = CommandCell(0, 0, E::PatternBreak, 0x12);
+    flow.cell(8, 3, channels) = CommandCell(3, 73, E::PositionJump, 4, E::PatternBreak, 0x09);
 
     content.patterns = {commands, flow, ModulePattern::Empty(1, channels)};
-    content.orders = {0, 1, OrderSkip, 2, 7, OrderEnd, 1};
+    content.orders = {0, 1, OrderSkip, 1, 2, 7, OrderEnd, 1};
 
     Instrument enveloped = InstrumentForSample(0);
     enveloped.envelopeFlags = 0x3F;
