@@ -14,8 +14,9 @@
 #                                                   (default 7200) have passed; a finding is kept
 #                                                   and the run goes on; a summary of executions,
 #                                                   coverage and findings at the end
-# BUILD_DIR defaults to build-fuzz; its corpus/ keeps what the runs found. With VX_FUZZ_PREBUILT=1
-# the build is skipped and BUILD_DIR's programs are used as they are.
+# BUILD_DIR defaults to build-fuzz; its corpus/ keeps what the runs found, findings/ what failed and
+# logs/ each run's output. VX_FUZZ_SLICE sets the seconds per target and round of the long run.
+# With VX_FUZZ_PREBUILT=1 the build is skipped and BUILD_DIR's programs are used as they are.
 # Needs clang and libclang-rt-14-dev (scripts/install-deps installs them).
 set -eu
 
