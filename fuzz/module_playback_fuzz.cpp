@@ -25,7 +25,8 @@ constexpr uint32_t Ticks = 3000;
 // Slow tempos end the playback earlier: at most this many frames (tempo 125 plays 3000 ticks).
 constexpr uint32_t MaxFrames = 500000;
 constexpr uint32_t MaxRequestFrames = 1024;
-// Byte 45 of the header is padding the loader never reads: it picks the interpolation mode.
+// Byte 45 of the header is padding the loader never reads: it picks the interpolation mode and
+// the volume the player is given halfway.
 constexpr size_t InterpolationByte = 45;
 constexpr uint32_t InterpolationModes = 3;
 
