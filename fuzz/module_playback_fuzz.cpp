@@ -27,7 +27,7 @@ constexpr uint32_t MaxFrames = 500000;
 constexpr uint32_t MaxRequestFrames = 1024;
 // Byte 45 of the header is padding the loader never reads: it picks the interpolation mode and
 // the volume the player is given halfway.
-constexpr size_t InterpolationByte = 45;
+constexpr size_t SettingsByte = 45;
 constexpr uint32_t InterpolationModes = 3;
 
 void Require(bool condition)
@@ -102,7 +102,7 @@ void Play(uint8_t* image, size_t size)
     Require(sound->open(16, OutputRate, 2, 0) && sound->setVoiceCount(Voices));
     FloatMixer* mixer = NewObject<FloatMixer>();
     Require(mixer != nullptr && sound->setMixer(mixer));
-    mixer->setInterpolation(image[InterpolationByte] % InterpolationModes);
+    mixer->setInterpolation(image[SettingsByte] % InterpolationModes);
     mixer->setAmplification(1);
 
     ModulePlayer* player = NewObject<ModulePlayer>();
@@ -114,7 +114,7 @@ void Play(uint8_t* image, size_t size)
         player->pause();
         playback.render(*sound, MaxRequestFrames);
         player->resume();
-        player->setVolume(image[InterpolationByte]);
+        player->setVolume(image[SettingsByte]);
         playback.play(*sound, *player, Ticks / 2);
     }
     // A stopped player starts again from the top.
