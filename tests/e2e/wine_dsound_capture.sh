@@ -4,20 +4,22 @@
 # silence keeps the idle sink delivering). Wine passes 44.1 kHz 16-bit samples through unchanged, so
 # after the leading silence the recording must equal vxrender's output exactly, apart from silence
 # the server inserts where it ran dry.
-#   wine_dsound_capture.sh SOURCE_DIR PREFIX_PARENT VXRENDER CAPTURE_COMPARE
+#   wine_dsound_capture.sh WINE_LOADER GLASSGARDEN.exe PREFIX_PARENT VXRENDER CAPTURE_COMPARE
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/e2e_common.sh"
 . "$here/wine_windows.sh"
-[ $# -eq 4 ] || { echo "usage: $0 SOURCE_DIR PREFIX_PARENT VXRENDER CAPTURE_COMPARE"; exit 2; }
-vxrender=$3 compare=$4
+[ $# -eq 5 ] || { echo "usage: $0 WINE_LOADER GLASSGARDEN.exe PREFIX_PARENT VXRENDER CAPTURE_COMPARE"; exit 2; }
+exe=$2 vxrender=$4 compare=$5
 # Wine itself takes a few seconds to start before the program plays.
 play_seconds=25
 
+need_file "$exe" "build the glassgarden target"
 need_file "$vxrender" "build the vxrender target"
 need_file "$compare" "build the capture_compare target"
 need_command pulseaudio pactl parec pacat
-wine_pick "$1" "$2"
+wine_use "$1" "$3"
+echo "running $exe under $loader"
 
 e2e_workdir
 render_reference "$vxrender" $((play_seconds + 5))
