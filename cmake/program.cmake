@@ -37,10 +37,39 @@ add_library(vxprogram STATIC ${program_sources} $<TARGET_OBJECTS:vxprogram_fast>
 target_compile_options(vxprogram PRIVATE ${program_flags} -Oz)
 target_link_libraries(vxprogram PUBLIC ${program_libs})
 
-add_executable(glassgarden ${CMAKE_SOURCE_DIR}/frame/entry/main.cpp ${VX_SONG_CPP})
+# The song goes in packed, unpacked at start into the block the loader reads. A packer for the
+# build machine (its own compiler) makes the packed copy and checks that it unpacks to the same bytes.
+set(song_cpp ${VX_SONG_CPP})
+if(EXISTS ${VX_SONG_IMAGE})
+  find_program(VX_HOST_CXX NAMES c++ g++ REQUIRED)
+  set(packer ${CMAKE_BINARY_DIR}/host/pack_image)
+  set(packer_sources cmake/pack_image.cpp tools/common/pack.cpp memory/unpack.cpp memory/pack_model.cpp)
+  list(TRANSFORM packer_sources PREPEND ${CMAKE_SOURCE_DIR}/)
+  add_custom_command(
+    OUTPUT ${packer}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host
+    COMMAND ${VX_HOST_CXX} -std=c++17 -O2 -I${CMAKE_SOURCE_DIR} ${packer_sources} -o ${packer}
+    DEPENDS ${packer_sources} ${CMAKE_SOURCE_DIR}/tools/common/pack.h ${CMAKE_SOURCE_DIR}/memory/unpack.h
+            ${CMAKE_SOURCE_DIR}/memory/pack_model.h
+    VERBATIM)
+  set(song_cpp ${CMAKE_BINARY_DIR}/generated/packed_song.cpp)
+  add_custom_command(
+    OUTPUT ${song_cpp}
+    COMMAND ${packer} ${VX_SONG_IMAGE} ${song_cpp}
+    DEPENDS ${packer} ${VX_SONG_IMAGE}
+    VERBATIM)
+endif()
+
+add_executable(glassgarden ${CMAKE_SOURCE_DIR}/frame/entry/main.cpp ${song_cpp})
 target_compile_options(glassgarden PRIVATE ${program_flags} -Oz)
-# Without the C runtime's start-up code: the process starts in OsProcessStart.
-target_link_options(glassgarden PRIVATE -nostartfiles -Wl,-e,_OsProcessStart@0 -Wl,--gc-sections,--disable-reloc-section
+# Without the C runtime's start-up code: the process starts in OsProcessStart (a stdcall name
+# on 32-bit Windows).
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(entry _OsProcessStart@0)
+else()
+  set(entry OsProcessStart)
+endif()
+target_link_options(glassgarden PRIVATE -nostartfiles -Wl,-e,${entry} -Wl,--gc-sections,--disable-reloc-section
                     $<$<CONFIG:Release,MinSizeRel>:-s>)
 target_link_libraries(glassgarden PRIVATE vxprogram)
 set_property(TARGET vxprogram_fast vxprogram glassgarden PROPERTY INTERPROCEDURAL_OPTIMIZATION ON)

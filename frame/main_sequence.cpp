@@ -19,6 +19,7 @@ void MainSequence() {
     DirectSoundSystem* system = NewObject<DirectSoundSystem>();
     if (system == nullptr) return;
     if (!SetUpAudioChain(system)) return;
+    if (!UnpackEmbeddedSong()) return;
     ModulePlayer* player = CreateModulePlayer(EmbeddedSongImage, static_cast<uint32_t>(EmbeddedSongSize));
     if (player == nullptr) return;
     player->play();
