@@ -1,12 +1,11 @@
 # The program, glassgarden. The native build links the layers as the tools and tests do. The
 # Windows build (the real target) compiles the layers' sources once more for the program alone,
-# for size: no exceptions, RTTI or unwind tables, -Os with section garbage collection, stripped.
-# Only the mixing routine the program plays every note through (and its fast paths) stays
-# optimised for speed. Mixing arithmetic is plain IEEE single precision with SSE2 either way, so
-# the flags change no output bits.
-option(VX_SMALL_PROGRAM "Build the program for size from its own copy of the layers" ${WIN32})
-
-if(NOT VX_SMALL_PROGRAM)
+# for size: no exceptions, RTTI or unwind tables, -Oz with link-time optimisation and section
+# garbage collection, no C runtime start-up, stripped. Only the mixing routine the program plays
+# every note through (and its fast paths) is compiled for speed, as in the release build, and kept
+# out of link-time optimisation so that its code stays as compiled. Mixing arithmetic is plain
+# IEEE single precision with SSE2 either way, so the flags change no output bits.
+if(NOT WIN32)
   add_executable(glassgarden ${CMAKE_SOURCE_DIR}/frame/entry/main.cpp)
   target_link_libraries(glassgarden PRIVATE vxframe vxsongdata)
   return()
@@ -32,7 +31,7 @@ list(REMOVE_ITEM program_sources ${program_fast_sources})
 set(program_flags -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables
                   -fno-unwind-tables -ffunction-sections -fdata-sections)
 add_library(vxprogram_fast OBJECT ${program_fast_sources})
-target_compile_options(vxprogram_fast PRIVATE ${program_flags} -O2)
+target_compile_options(vxprogram_fast PRIVATE ${program_flags} -O3)
 add_library(vxprogram STATIC ${program_sources} $<TARGET_OBJECTS:vxprogram_fast>)
 target_compile_options(vxprogram PRIVATE ${program_flags} -Oz)
 target_link_libraries(vxprogram PUBLIC ${program_libs})
@@ -72,4 +71,4 @@ endif()
 target_link_options(glassgarden PRIVATE -nostartfiles -Wl,-e,${entry} -Wl,--gc-sections,--disable-reloc-section
                     $<$<CONFIG:Release,MinSizeRel>:-s>)
 target_link_libraries(glassgarden PRIVATE vxprogram)
-set_property(TARGET vxprogram_fast vxprogram glassgarden PROPERTY INTERPROCEDURAL_OPTIMIZATION ON)
+set_property(TARGET vxprogram glassgarden PROPERTY INTERPROCEDURAL_OPTIMIZATION ON)
