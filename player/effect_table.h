@@ -2,8 +2,35 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 
-class ModulePlayer;
+#include "player/effect_command.h"
+#include "player/effect_handlers.h"
+#include "player/parameter_memory.h"
+
+// One effect command: its number, the three-letter mnemonic songs write it with, its routine and
+// where it remembers its parameter. The player, the song compiler and the converter all read
+// these entries, so a command is described once.
+struct EffectDescriptor {
+    EffectCommand command;
+    const char* mnemonic;
+    CommandAction action;
+    ParameterMemory memory;
+};
+
+// The descriptors in command-number order.
+extern const EffectDescriptor* const EffectDescriptorsBegin;
+extern const EffectDescriptor* const EffectDescriptorsEnd;
+
+// The descriptor of a command number or of a mnemonic (exact case), or null when there is none.
+const EffectDescriptor* FindEffect(uint8_t number);
+const EffectDescriptor* FindEffect(const char* mnemonic);
+
+// The bits of every command of memory mask `mask`.
+uint32_t AllMemoryBits(MemoryMask mask);
+// The bits of `commands` in memory mask `mask`; commands of the other mask or without memory
+// contribute nothing.
+uint32_t MemoryBits(MemoryMask mask, std::initializer_list<EffectCommand> commands);
 
 // An effect command handler: works on the player's currentChannel with the parameter byte.
 using CommandHandler = void (*)(ModulePlayer& player, uint8_t parameter);

@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr ParameterMemory GlobalSlideUpMemory = MemoryA(0x800000, &ChannelState::memoryGlobalUp);
-constexpr ParameterMemory GlobalSlideDownMemory = MemoryA(0x1000000, &ChannelState::memoryGlobalDown);
+constexpr ParameterMemory GlobalSlideUpMemory = MemoryA(GlobalSlideUpBit, &ChannelState::memoryGlobalUp);
+constexpr ParameterMemory GlobalSlideDownMemory = MemoryA(GlobalSlideDownBit, &ChannelState::memoryGlobalDown);
 
 }  // namespace
 

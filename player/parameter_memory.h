@@ -23,6 +23,11 @@ struct ParameterMemory {
     uint16_t scale;
 };
 
+// The memoryMaskA bits of the two global-slide helpers, past the bits of commands 1 to 40; a song
+// that remembers command 103's parameter usually wants them as well.
+constexpr uint32_t GlobalSlideUpBit = 0x800000;
+constexpr uint32_t GlobalSlideDownBit = 0x1000000;
+
 constexpr ParameterMemory NoMemory{MemoryMask::None, 0, nullptr, nullptr, 1};
 
 constexpr ParameterMemory MemoryA(uint32_t bit, uint8_t ChannelState::*field)

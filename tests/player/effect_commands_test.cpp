@@ -21,6 +21,24 @@ TEST(EffectTableLayout, OnlyTheCommandsHaveHandlers)
     }
 }
 
+// The song compiler and the converter set memory bits by command: two commands on one bit would
+// remember each other's parameter (commands 31 and 102 share a field, not a bit).
+TEST(EffectTableLayout, EachCommandHasItsOwnMemoryBitAndMnemonic)
+{
+    uint32_t seenA = GlobalSlideUpBit | GlobalSlideDownBit;
+    uint32_t seenB = 0;
+    for (const EffectDescriptor* entry = EffectDescriptorsBegin; entry != EffectDescriptorsEnd; ++entry) {
+        EXPECT_EQ(FindEffect(entry->mnemonic), entry) << entry->mnemonic;
+        if (entry->memory.mask == MemoryMask::None) continue;
+        uint32_t& seen = entry->memory.mask == MemoryMask::A ? seenA : seenB;
+        EXPECT_EQ(seen & entry->memory.bit, 0u) << entry->mnemonic;
+        EXPECT_EQ(entry->memory.bit & (entry->memory.bit - 1), 0u) << entry->mnemonic;  // one bit
+        seen |= entry->memory.bit;
+    }
+    EXPECT_EQ(AllMemoryBits(MemoryMask::A) | GlobalSlideUpBit | GlobalSlideDownBit, seenA);
+    EXPECT_EQ(MemoryBits(MemoryMask::B, {E::VolumeSlide, E::Arpeggio, E::SetSpeed}), 0x1u);
+}
+
 // Command 10 with 0 and no memory is armed but changes nothing.
 TEST_F(EffectCommandsTest, VolumeSlideUpWithZeroIsArmedAndIdle)
 {

@@ -1,6 +1,7 @@
 #include "tools/convert/effect_mapping.h"
 
 #include "player/effect_command.h"
+#include "player/effect_table.h"
 
 namespace {
 
@@ -121,22 +122,25 @@ MappedVolumeColumn MapXmVolumeColumn(uint8_t byte) {
     return m;
 }
 
-// Memory bits: A 0x1..0x80 commands 1..8, 0x100..0x800 commands 10..13, 0x1000 15, 0x2000 16,
-// 0x4000 18, 0x8000 24, 0x10000..0x100000 commands 31..35, 0x200000 39, 0x400000 40;
-// B 0x1..0x80 commands 96..103, 0x100 105, 0x200 107, 0x400 108.
 uint32_t MemoryMaskAFor(TrackerFormat format) {
+    using E = EffectCommand;
     if (format == TrackerFormat::MOD) {
         // ProTracker remembers only the tone-portamento speed and the sample offset.
-        return 0x8 | 0x8000;
+        return MemoryBits(MemoryMask::A, {E::TonePortamento, E::SampleOffset});
     }
     // FastTracker 2: portamento up/down, tone portamento, fine and extra-fine slides, fine volume
     // slides, sample offset and tremor repeat their last parameter for 0. Vibrato and tremolo keep
     // each nibble on their own, which the commands do without memory.
-    return 0x2 | 0x4 | 0x8 | 0x10 | 0x20 | 0x40 | 0x80 | 0x400 | 0x800 | 0x8000 | 0x100000;
+    return MemoryBits(MemoryMask::A,
+                      {E::PortamentoUp, E::PortamentoDown, E::TonePortamento, E::FinePortamentoUp,
+                       E::FinePortamentoDown, E::ExtraFinePortamentoUp, E::ExtraFinePortamentoDown,
+                       E::FineVolumeUp, E::FineVolumeDown, E::SampleOffset, E::Tremor});
 }
 
 uint32_t MemoryMaskBFor(TrackerFormat format) {
+    using E = EffectCommand;
     if (format == TrackerFormat::MOD) return 0;
     // Volume slide (also in 5xy and 6xy), multi retrigger, global volume slide, panning slide.
-    return 0x1 | 0x2 | 0x4 | 0x40 | 0x80 | 0x100;
+    return MemoryBits(MemoryMask::B, {E::VolumeSlide, E::VibratoVolumeSlide, E::PortamentoVolumeSlide,
+                                      E::RetriggerVolume, E::GlobalVolumeSlide, E::PanningSlide});
 }

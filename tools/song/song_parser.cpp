@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <set>
 
+#include "player/effect_table.h"
+#include "player/module_format.h"
 #include "tools/song/effect_mnemonic.h"
 #include "tools/song/note_name.h"
 #include "tools/song/source_lexer.h"
@@ -16,19 +18,21 @@ struct NamedFlag {
 };
 
 const NamedFlag SongFlagNames[] = {
-    {"amiga-limits", 0x01},    {"row-slides", 0x02},   {"skip-end-markers", 0x04},
-    {"tremor-keeps-times", 0x08}, {"centred-panning", 0x10}, {"linear", 0x40},
-    {"amiga-finetune", 0x80},
+    {"amiga-limits", AmigaLimits},
+    {"row-slides", RowTimeVolumeSlides},
+    {"skip-end-markers", EndMarkerSkipped},
+    {"tremor-keeps-times", TremorKeepsTimes},
+    {"centred-panning", CentredPanningCommand},
+    {"linear", LinearMode},
+    {"amiga-finetune", AmigaFinetuneMode},
 };
 
 const NamedFlag InstrumentFlagNames[] = {
-    {"keep-volume", 0x01},
-    {"replay-note", 0x02},
+    {"keep-volume", InstrumentKeepsVolume},
+    {"replay-note", InstrumentReplaysNote},
 };
 
-constexpr uint32_t AllMemoryA = 0x1FFFFFF;  // commands 1..40 and the two global slide helpers
-constexpr uint32_t AllMemoryB = 0x7FF;
-constexpr uint32_t GlobalSlideHelperBits = 0x1800000;
+constexpr uint32_t GlobalSlideHelperBits = GlobalSlideUpBit | GlobalSlideDownBit;
 constexpr int MaxEnvelopePoints = 12;
 
 // key=value options of one line, in the order written.
@@ -321,21 +325,20 @@ private:
         if (first.text == "all" || first.text == "none") {
             noMore(line, 2);
             if (first.text == "all") {
-                song_.memoryMaskA = AllMemoryA;
-                song_.memoryMaskB = AllMemoryB;
+                song_.memoryMaskA = AllMemoryBits(MemoryMask::A) | GlobalSlideHelperBits;
+                song_.memoryMaskB = AllMemoryBits(MemoryMask::B);
             }
             return;
         }
         for (size_t i = 1; i < line.tokens.size(); ++i) {
             const SourceToken& token = line.tokens[i];
-            const uint8_t command = EffectFromMnemonic(token.text);
-            int mask = 0;
-            uint32_t bit = 0;
-            if (command == 0)
+            const EffectDescriptor* effect = FindEffect(token.text.c_str());
+            if (effect == nullptr)
                 fail(token, "expected an effect mnemonic, found '" + token.text + "'");
-            if (!EffectMemoryBit(command, mask, bit))
+            const ParameterMemory& memory = effect->memory;
+            if (memory.mask == MemoryMask::None)
                 fail(token, "effect " + token.text + " has no parameter memory");
-            (mask == 0 ? song_.memoryMaskA : song_.memoryMaskB) |= bit;
+            (memory.mask == MemoryMask::A ? song_.memoryMaskA : song_.memoryMaskB) |= memory.bit;
             if (token.text == "GVS")
                 song_.memoryMaskA |= GlobalSlideHelperBits;
         }
