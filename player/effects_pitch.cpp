@@ -4,7 +4,7 @@
 #include "player/effect_handlers.h"
 #include "player/module_player.h"
 #include "player/parameter_nibbles.h"
-#include "player/pitch_mode.h"
+#include "player/pitch.h"
 #include "player/pitch_tables.h"
 #include "player/sample_info.h"
 

@@ -50,7 +50,7 @@ public:
     void ProcessRow();
     void TriggerNote(uint32_t startFrame);
 
-    // ---- Pitch model (pitch_*.cpp) ----
+    // ---- Pitch model (pitch.cpp) ----
     uint16_t PeriodFromNote(uint8_t note, uint16_t instrument);
     uint32_t FrequencyFromPeriod(uint16_t period) const;
     uint8_t NoteFromPeriod(uint16_t period);

@@ -10,7 +10,7 @@
 
 #include "player/effect_command.h"
 #include "player/module_format.h"
-#include "player/pitch_mode.h"
+#include "player/pitch.h"
 #include "tests/player/effect_test_fixture.h"
 #include "tools/common/offline_render.h"
 #include "tools/common/render_command.h"

@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "player/nearest_note.h"
+#include "player/pitch.h"
 #include "player/pitch_tables.h"
 #include "player_fixture.h"
 

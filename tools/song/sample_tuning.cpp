@@ -3,7 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "player/pitch_constants.h"
+#include "player/pitch.h"
 #include "tools/song/synth_math.h"
 
 namespace {
