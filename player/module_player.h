@@ -58,7 +58,7 @@ public:
     void SlidePeriodDown(uint16_t amount);  // the pitch rises
     void SlidePeriodUp(uint16_t amount);    // the pitch falls
 
-    // ---- Volume, panning and envelopes (channel_volume.cpp, channel_panning.cpp, envelopes.cpp) ----
+    // ---- Channel output: volume, panning and envelopes (channel_output.cpp) ----
     void SetChannelVolume(uint8_t channelVolume);
     void SetChannelPanning(int8_t pan, uint8_t always);
     void RefreshAllVolumes();

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "player/envelope_state.h"
-#include "player/envelope_step.h"
+#include "player/channel_output.h"
 #include "player/module_format.h"
 
 namespace {
