@@ -1,4 +1,6 @@
-// Pitch commands: arpeggio, the portamento slides, tone portamento, glissando and finetune.
+// Pitch commands and their tick steps: arpeggio, the portamento slides, tone portamento,
+// vibrato, glissando and finetune. Arpeggio and vibrato sound a changed period without storing it;
+// the slides and tone portamento move the stored period.
 #include <algorithm>
 
 #include "player/effect_handlers.h"
@@ -7,6 +9,25 @@
 #include "player/pitch.h"
 #include "player/pitch_tables.h"
 #include "player/sample_info.h"
+#include "player/waveform_tables.h"
+
+namespace {
+
+constexpr uint8_t ArpeggioSteps = 3;
+constexpr uint8_t PortamentoFalls = 0xFF;
+constexpr uint8_t PortamentoRises = 1;
+constexpr int VibratoShift = 6;
+
+// A nibble of 0 keeps the running speed or depth, so a parameter of 0 only switches it on again.
+void ArmVibrato(ModulePlayer& player, uint16_t value, uint8_t depthScale)
+{
+    ChannelState& channel = *player.currentChannel;
+    if (channel.period != 0) channel.vibratoActive = 1;
+    if (HighNibble(value) != 0) channel.vibratoSpeed = HighNibble(value);
+    if (LowNibble(value) != 0) channel.vibratoDepth = static_cast<uint8_t>(LowNibble(value) * depthScale);
+}
+
+}  // namespace
 
 // Command 1: cycles the pitch through the note, note + x and note + y, one step per tick.
 void Arpeggio(ModulePlayer& player, uint16_t value)
@@ -19,6 +40,18 @@ void Arpeggio(ModulePlayer& player, uint16_t value)
     channel.arpeggioSecond = LowNibble(value);
     channel.arpeggioBaseNote = player.NoteFromPeriod(channel.period);
     player.ArpeggioStep();
+}
+
+void ModulePlayer::ArpeggioStep()
+{
+    ChannelState& channel = *currentChannel;
+    uint32_t note = channel.arpeggioBaseNote;
+    if (channel.arpeggioStep == 1) note += channel.arpeggioFirst;
+    if (channel.arpeggioStep == 2) note += channel.arpeggioSecond;
+    channel.arpeggioStep = static_cast<uint8_t>((channel.arpeggioStep + 1) % ArpeggioSteps);
+    if (channel.instrument != 0) {
+        SetChannelFrequency(PeriodFromNote(static_cast<uint8_t>(note), channel.instrument));
+    }
 }
 
 // Command 2: the period falls by the amount on every further tick of the row (the pitch rises).
@@ -50,8 +83,32 @@ void TonePortamento(ModulePlayer& player, uint16_t speed)
         channel.portamentoTarget = player.PeriodFromNote(static_cast<uint8_t>(channel.note), instrument);
     }
     if (channel.portamentoTarget == channel.period) return;
-    channel.portamentoDirection = channel.period > channel.portamentoTarget ? 0xFF : 1;
+    channel.portamentoDirection = channel.period > channel.portamentoTarget ? PortamentoFalls : PortamentoRises;
     channel.portamentoActive = 1;
+}
+
+void ModulePlayer::PortamentoStep()
+{
+    ChannelState& channel = *currentChannel;
+    if (channel.period == channel.portamentoTarget) {
+        channel.portamentoActive = 0;
+        return;
+    }
+    const int32_t period = channel.period;
+    const int32_t target = channel.portamentoTarget;
+    if (channel.portamentoDirection == PortamentoFalls) {
+        channel.period = static_cast<uint16_t>(std::max(period - channel.portamentoSpeed, target));
+    } else if (channel.portamentoDirection == PortamentoRises) {
+        channel.period = static_cast<uint16_t>(std::min(period + channel.portamentoSpeed, target));
+    }
+    if (channel.glissando == 1) {
+        // The pitch moves in semitones while the period slides smoothly.
+        if (channel.instrument != 0) {
+            SetChannelFrequency(PeriodFromNote(NoteFromPeriod(channel.period), channel.instrument));
+        }
+    } else {
+        SetChannelFrequency(channel.period);
+    }
 }
 
 // Command 5: raises the pitch once by the amount.
@@ -119,3 +176,32 @@ void PortamentoDownEx(ModulePlayer& player, uint16_t value)
         RunEffectCommand(player, EffectCommand::ExtraFinePortamentoDown, LowNibble(value));
     }
 }
+
+// Command 15: vibrato with speed x and depth y * 4.
+void Vibrato(ModulePlayer& player, uint16_t value) { ArmVibrato(player, value, 4); }
+
+// Command 16: vibrato with speed x and depth y.
+void FineVibrato(ModulePlayer& player, uint16_t value) { ArmVibrato(player, value, 1); }
+
+// Command 17: the vibrato waveform (sine, ramp, square or random).
+void VibratoWaveform(ModulePlayer& player, uint16_t value)
+{
+    player.currentChannel->vibratoWaveform = static_cast<uint8_t>(value & WaveformNumberMask);
+}
+
+// Command 106: the vibrato speed alone, keeping the depth.
+void SetVibratoSpeed(ModulePlayer& player, uint16_t value)
+{
+    player.currentChannel->vibratoSpeed = static_cast<uint8_t>(value);
+}
+
+void ModulePlayer::VibratoStep()
+{
+    ChannelState& channel = *currentChannel;
+    const auto& wave = WaveformTables[channel.vibratoWaveform & WaveformSelectMask];
+    // An arithmetic shift: negative deltas round toward minus infinity.
+    const int32_t delta = (wave[channel.vibratoPosition & WaveformPositionMask] * channel.vibratoDepth) >> VibratoShift;
+    SetChannelFrequency(static_cast<uint16_t>(channel.period + delta));
+    channel.vibratoPosition = static_cast<uint8_t>((channel.vibratoPosition + channel.vibratoSpeed) & WaveformPositionMask);
+}
+

@@ -1,10 +1,19 @@
-// Channel volume commands: set, slides, fine slides and tremor.
+// Channel volume commands and their tick steps: set, slides, fine slides, tremolo and tremor, and
+// the combined commands that run a volume slide (command 96 or 101) together with a vibrato or a
+// tone portamento carrying on with its current or remembered settings (command 15 or 4 with 0).
 #include "player/effect_handlers.h"
 #include "player/module_format.h"
 #include "player/module_player.h"
 #include "player/parameter_nibbles.h"
+#include "player/waveform_tables.h"
 
-// Command 9.
+namespace {
+
+constexpr int TremoloShift = 5;
+
+}  // namespace
+
+// Command 9: the channel volume, 0..255.
 void SetVolumeCommand(ModulePlayer& player, uint16_t value)
 {
     const uint8_t volume = static_cast<uint8_t>(value);
@@ -79,3 +88,66 @@ void Tremor(ModulePlayer& player, uint16_t value)
     channel.tremorVolume = channel.volume;
     player.TremorStep();
 }
+
+// The counter carries on from its last value; it is not reset when a tremor starts.
+void ModulePlayer::TremorStep()
+{
+    ChannelState& channel = *currentChannel;
+    const uint8_t total = static_cast<uint8_t>(channel.tremorOn + channel.tremorOff);
+    if (channel.tremorCounter >= total) channel.tremorCounter = static_cast<uint8_t>(channel.tremorCounter - total);
+    const uint8_t volume = channel.tremorCounter < channel.tremorOn ? channel.tremorVolume : 0;
+    channel.volume = volume;
+    SetChannelVolume(volume);
+    ++channel.tremorCounter;
+}
+
+// Command 18: tremolo with speed x and depth y * 4; a nibble of 0 keeps the running value.
+void Tremolo(ModulePlayer& player, uint16_t value)
+{
+    ChannelState& channel = *player.currentChannel;
+    channel.tremoloActive = 1;
+    if (HighNibble(value) != 0) channel.tremoloSpeed = HighNibble(value);
+    if (LowNibble(value) != 0) channel.tremoloDepth = static_cast<uint8_t>(LowNibble(value) * 4);
+}
+
+// The tremolo offset stays in the channel between ticks; SetChannelVolume adds it.
+void ModulePlayer::TremoloStep()
+{
+    ChannelState& channel = *currentChannel;
+    const auto& wave = WaveformTables[channel.tremoloWaveform & WaveformSelectMask];
+    // An arithmetic shift: negative offsets round toward minus infinity.
+    channel.tremoloOffset = (wave[channel.tremoloPosition & WaveformPositionMask] * channel.tremoloDepth) >> TremoloShift;
+    SetChannelVolume(channel.volume);
+    channel.tremoloPosition = static_cast<uint8_t>((channel.tremoloPosition + channel.tremoloSpeed) & WaveformPositionMask);
+}
+
+// Command 19: the tremolo waveform, as command 17 for the vibrato.
+void TremoloWaveform(ModulePlayer& player, uint16_t value)
+{
+    player.currentChannel->tremoloWaveform = static_cast<uint8_t>(value & WaveformNumberMask);
+}
+
+void VibratoVolumeSlide(ModulePlayer& player, uint16_t value)
+{
+    RunEffectCommand(player, EffectCommand::VolumeSlide, static_cast<uint8_t>(value));
+    RunEffectCommand(player, EffectCommand::Vibrato, 0);
+}
+
+void PortamentoVolumeSlide(ModulePlayer& player, uint16_t value)
+{
+    RunEffectCommand(player, EffectCommand::VolumeSlide, static_cast<uint8_t>(value));
+    RunEffectCommand(player, EffectCommand::TonePortamento, 0);
+}
+
+void VibratoVolumeSlideEx(ModulePlayer& player, uint16_t value)
+{
+    RunEffectCommand(player, EffectCommand::VolumeSlideEx, static_cast<uint8_t>(value));
+    RunEffectCommand(player, EffectCommand::Vibrato, 0);
+}
+
+void PortamentoVolumeSlideEx(ModulePlayer& player, uint16_t value)
+{
+    RunEffectCommand(player, EffectCommand::VolumeSlideEx, static_cast<uint8_t>(value));
+    RunEffectCommand(player, EffectCommand::TonePortamento, 0);
+}
+
