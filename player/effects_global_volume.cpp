@@ -1,4 +1,6 @@
-// Global volume commands and the two global-slide helpers.
+// Global volume commands, the two global-slide helpers and their tick step.
+#include <algorithm>
+
 #include "player/effect_handlers.h"
 #include "player/module_player.h"
 #include "player/parameter_memory.h"
@@ -6,12 +8,14 @@
 
 namespace {
 
+constexpr int32_t MaxGlobalVolume = 255;
+
 constexpr ParameterMemory GlobalSlideUpMemory = MemoryA(GlobalSlideUpBit, &ChannelState::memoryGlobalUp);
 constexpr ParameterMemory GlobalSlideDownMemory = MemoryA(GlobalSlideDownBit, &ChannelState::memoryGlobalDown);
 
 }  // namespace
 
-// Command 14: the voices take the new global volume at the end of the tick.
+// Command 14: the global volume, 0..255; the voices take the new global volume at the end of the tick.
 void SetGlobalVolume(ModulePlayer& player, uint16_t value)
 {
     player.globalVolume = static_cast<uint8_t>(value);
@@ -41,4 +45,18 @@ void GlobalSlideDown(ModulePlayer& player, uint8_t amount)
     ChannelState& channel = *player.currentChannel;
     channel.globalDownAmount = static_cast<uint8_t>(RecallParameter(player, GlobalSlideDownMemory, amount));
     channel.globalDownActive = 1;
+}
+
+// A global slide armed on several channels applies once per channel.
+void ModulePlayer::GlobalVolumeSlideStep()
+{
+    const ChannelState& channel = *currentChannel;
+    if (channel.globalUpActive) {
+        globalVolume = static_cast<uint8_t>(std::min(globalVolume + channel.globalUpAmount * 4, MaxGlobalVolume));
+        RefreshAllVolumes();
+    }
+    if (channel.globalDownActive) {
+        globalVolume = static_cast<uint8_t>(std::max(globalVolume - channel.globalDownAmount * 4, 0));
+        RefreshAllVolumes();
+    }
 }

@@ -1,8 +1,40 @@
-// Note commands: sample offset, retrigger, note cut, note delay, conditional trigger, key-off.
+// Note commands and their tick steps: sample offset, retrigger, note cut, note delay, conditional
+// trigger and key-off.
+#include <algorithm>
+
+#include "audio/sound_system.h"
+#include "audio/voice.h"
 #include "player/effect_handlers.h"
 #include "player/module_player.h"
 #include "player/parameter_nibbles.h"
 #include "player/sample_info.h"
+
+namespace {
+
+// The channel volume after a retrigger with volume change `change`; 0, 8 and values above 15
+// keep it.
+int32_t RetriggerVolumeAfter(int32_t volume, uint8_t change)
+{
+    switch (change) {
+    case 1: return volume - 4;
+    case 2: return volume - 8;
+    case 3: return volume - 16;
+    case 4: return volume - 32;
+    case 5: return volume - 64;
+    case 6: return volume * 2 / 3;
+    case 7: return volume / 2;
+    case 9: return volume + 4;
+    case 10: return volume + 8;
+    case 11: return volume + 16;
+    case 12: return volume + 32;
+    case 13: return volume + 64;
+    case 14: return volume * 3 / 2;
+    case 15: return volume * 2;
+    default: return volume;
+    }
+}
+
+}  // namespace
 
 // Command 24: restarts the note from frame `offset` of its sample, with or without a note in
 // the cell (the row processing started no voice for it).
@@ -27,6 +59,17 @@ void RetriggerVolume(ModulePlayer& player, uint16_t value)
     channel.retriggerVolumeChange = HighNibble(value);
 }
 
+// Restarts the sample on every tick that is a multiple of the interval, counted from the row tick.
+void ModulePlayer::RetriggerStep()
+{
+    ChannelState& channel = *currentChannel;
+    if (tick % channel.retriggerInterval != 0) return;
+    const uint8_t change = channel.retriggerVolumeChange;
+    channel.volume = static_cast<uint8_t>(std::clamp(RetriggerVolumeAfter(channel.volume, change), 0, 255));
+    if (change != 0 && change != 8) SetChannelVolume(channel.volume);
+    if (channel.voice != nullptr) channel.voice->owner->setVoicePosition(channel.voice, 0);
+}
+
 // Command 32: silences the channel at tick `value` of the row; 0 releases the note at once.
 void NoteCut(ModulePlayer& player, uint16_t value)
 {
@@ -36,6 +79,15 @@ void NoteCut(ModulePlayer& player, uint16_t value)
     } else {
         player.KeyOff(channel.instrument);
     }
+}
+
+// Silences the channel on the tick NoteCut recorded; the voice plays on, silent.
+void ModulePlayer::NoteCutStep()
+{
+    ChannelState& channel = *currentChannel;
+    if (channel.cutTick != tick) return;
+    channel.volume = 0;
+    SetChannelVolume(0);
 }
 
 // Command 33: records the cell's note, instrument and volume so that NoteDelayStep starts the
@@ -70,6 +122,26 @@ void NoteDelay(ModulePlayer& player, uint16_t value)
     channel.delayTick = static_cast<uint8_t>(value);
 }
 
+// Starts the note that NoteDelay recorded, on its tick.
+void ModulePlayer::NoteDelayStep()
+{
+    ChannelState& channel = *currentChannel;
+    if (channel.delayTick != tick) return;
+    if (channel.voice != nullptr) {
+        channel.voice->owner->stopVoice(channel.voice);
+        channel.voice = nullptr;
+    }
+    channel.instrument = channel.delayInstrument;
+    channel.note = channel.delayNote;
+    if (channel.delayHasInstrument) {
+        InitEnvelopes();
+        const SampleInfo* sample = SampleInfoForNote(channel.instrument, channel.delayNote);
+        if (sample != nullptr) SetChannelPanning(sample->defaultPanning, 0);
+    }
+    channel.volume = channel.delayVolume;
+    TriggerNote(0);
+}
+
 // Command 34: a cell with a note starts it only when the parameter is not 0.
 void ConditionalTrigger(ModulePlayer& player, uint16_t value)
 {
@@ -77,8 +149,9 @@ void ConditionalTrigger(ModulePlayer& player, uint16_t value)
     if (value != 0) player.TriggerNote(0);
 }
 
-// Command 38.
+// Command 38: releases the note (key-off), as a cut of 0 does.
 void KeyOffCommand(ModulePlayer& player, uint16_t)
 {
     player.KeyOff(player.currentChannel->instrument);
 }
+

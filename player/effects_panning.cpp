@@ -1,17 +1,28 @@
-// Panning commands: set, table positions and slides. All of them act also on an instrument
-// without panning envelope.
+// Panning commands and the panning-slide tick step: set, table positions and slides. All of them
+// act also on an instrument without panning envelope.
 #include <algorithm>
 
 #include "player/effect_handlers.h"
 #include "player/module_format.h"
 #include "player/module_player.h"
-#include "player/panning_tables.h"
 #include "player/parameter_nibbles.h"
 
 namespace {
 
 constexpr int32_t FullLeft = -127;
 constexpr int32_t FullRight = 127;
+constexpr uint32_t PanningTableSize = 16;
+
+// Panning of each parameter 0..15 of command 29: full left to full right in steps of 17.
+constexpr int8_t PanningPositionTable[PanningTableSize] = {
+    -127, -110, -93, -76, -59, -42, -25, -8, 9, 26, 43, 60, 77, 94, 111, 127,
+};
+
+// Panning of each parameter 0..15 of command 30: the same values read as a signed nibble, so 0..7
+// run from just right of centre to the right and 8..15 from the left.
+constexpr int8_t PanningSignedTable[PanningTableSize] = {
+    9, 26, 43, 60, 77, 94, 111, 127, -127, -110, -93, -76, -59, -42, -25, -8,
+};
 
 void SetPanningAlways(ModulePlayer& player, int32_t pan)
 {
@@ -38,13 +49,13 @@ void SetPanning(ModulePlayer& player, uint16_t value)
     SetPanningAlways(player, pan);
 }
 
-// Command 29.
+// Command 29: a position from full left (0) to full right (15).
 void PanningPosition(ModulePlayer& player, uint16_t value)
 {
     SetPanningAlways(player, PanningPositionTable[PanningTableIndex(value)]);
 }
 
-// Command 30.
+// Command 30: a position from the signed nibble, 0 just right of centre.
 void PanningSignedPosition(ModulePlayer& player, uint16_t value)
 {
     SetPanningAlways(player, PanningSignedTable[PanningTableIndex(value)]);
@@ -66,6 +77,18 @@ void PanningSlideRight(ModulePlayer& player, uint16_t value)
     channel.panRightActive = 1;
 }
 
+// Moves the panning by the armed slides on every further tick of the row, left first.
+void ModulePlayer::PanningSlideStep()
+{
+    ChannelState& channel = *currentChannel;
+    if (channel.panLeftActive) {
+        SetChannelPanning(static_cast<int8_t>(std::max(channel.panning - channel.panLeftAmount, FullLeft)), 1);
+    }
+    if (channel.panRightActive) {
+        SetChannelPanning(static_cast<int8_t>(std::min(channel.panning + channel.panRightAmount, FullRight)), 1);
+    }
+}
+
 // Command 105: slide right by x (command 40), or left by y (command 39) when x is 0.
 void PanningSlide(ModulePlayer& player, uint16_t value)
 {
@@ -75,3 +98,4 @@ void PanningSlide(ModulePlayer& player, uint16_t value)
         RunEffectCommand(player, EffectCommand::PanningSlideLeft, LowNibble(value));
     }
 }
+

@@ -183,7 +183,7 @@ void Vibrato(ModulePlayer& player, uint16_t value) { ArmVibrato(player, value, 4
 // Command 16: vibrato with speed x and depth y.
 void FineVibrato(ModulePlayer& player, uint16_t value) { ArmVibrato(player, value, 1); }
 
-// Command 17: the vibrato waveform (sine, ramp, square or random).
+// Command 17: the vibrato waveform (sine, ramp, square or a fixed irregular sequence).
 void VibratoWaveform(ModulePlayer& player, uint16_t value)
 {
     player.currentChannel->vibratoWaveform = static_cast<uint8_t>(value & WaveformNumberMask);

@@ -77,6 +77,9 @@ public:
     void TremoloStep();
     void RetriggerStep();
     void NoteDelayStep();
+    void NoteCutStep();
+    void PanningSlideStep();
+    void GlobalVolumeSlideStep();
 
     // ---- Fields, in order ----
     CallbackTimer tickTimer;  // the key of the player's rate callback
