@@ -28,7 +28,7 @@ public:
     void setVolume(uint8_t volume) override;
     void getName(char* buffer, uint32_t maxChars) override;
 
-    // ---- Module loading (module_loader.cpp and the look-up files) ----
+    // ---- Module loading and look-ups (module_loader.cpp) ----
     // Loads the module image, which must stay in memory, writable and unchanged, while the
     // player exists. False when the module is rejected; loadError then names the reason.
     bool load(uint8_t* image, uint32_t imageSize);
@@ -46,7 +46,7 @@ public:
     // earlier in the row is overridden.
     void ContinueInCurrentOrder(PatternCell* rowPtr, uint8_t row);
 
-    // ---- Row processing (row_processing.cpp, trigger_note.cpp) ----
+    // ---- Row processing (row_processing.cpp) ----
     void ProcessRow();
     void TriggerNote(uint32_t startFrame);
 
@@ -68,7 +68,7 @@ public:
     void KeyOff(uint16_t instrumentNumber);
     void UpdateEnvelopes();
 
-    // ---- Per-tick effects (defined with the effect commands) ----
+    // ---- Per-tick effects: the order in effect_table.cpp, each step beside its command ----
     void ApplyTickEffects();
     void ArpeggioStep();
     void TremorStep();

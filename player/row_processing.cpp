@@ -1,5 +1,7 @@
 #include <initializer_list>
 
+#include "audio/play_sample.h"
+#include "audio/sample_entry.h"
 #include "audio/sound_system.h"
 #include "audio/voice.h"
 #include "player/effect_command.h"
@@ -7,13 +9,13 @@
 #include "player/module_format.h"
 #include "player/module_player.h"
 #include "player/sample_info.h"
+#include "player/waveform_tables.h"
 
 namespace {
 
 constexpr uint8_t FirstIgnoredNote = 144;  // notes 144..254 make the whole cell ignored
 constexpr uint8_t RowRepeatStart = 1;
 constexpr uint8_t RowRepeatStop = 2;
-constexpr uint8_t WaveformKeepsPosition = 4;  // waveforms 4..7 keep their position on a new note
 
 // Whether either effect column of the cell holds one of the commands.
 bool CellHolds(const ModulePlayer& player, std::initializer_list<EffectCommand> commands) {
@@ -85,8 +87,8 @@ void ApplyNoteColumns(ModulePlayer& player) {
 
     if (player.cellNote != 0 && channel.instrument != 0 && !portamento) {
         channel.period = player.PeriodFromNote(static_cast<uint8_t>(channel.note), channel.instrument);
-        if (channel.vibratoWaveform < WaveformKeepsPosition) channel.vibratoPosition = 0;
-        if (channel.tremoloWaveform < WaveformKeepsPosition) channel.tremoloPosition = 0;
+        if (channel.vibratoWaveform < WaveformKeepPosition) channel.vibratoPosition = 0;
+        if (channel.tremoloWaveform < WaveformKeepPosition) channel.tremoloPosition = 0;
         if (!CellHolds(player, {EffectCommand::SampleOffset, EffectCommand::ConditionalTrigger})) player.TriggerNote(0);
     }
 }
@@ -168,4 +170,20 @@ void ModulePlayer::ProcessRow() {
     }
     jumpThisRow = 0;
     cellPtr = nextRowPtr;
+}
+
+void ModulePlayer::TriggerNote(uint32_t startFrame) {
+    ChannelState& channel = *currentChannel;
+    if (channel.voice != nullptr) {
+        channel.voice->owner->stopVoice(channel.voice);
+        channel.voice = nullptr;
+    }
+    SampleInfo* info = SampleInfoForNote(channel.instrument, static_cast<uint8_t>(channel.note));
+    if (info == nullptr || info->sampleHandle == nullptr) return;  // the note stays silent
+
+    channel.period = PeriodFromNote(static_cast<uint8_t>(channel.note), channel.instrument);
+    channel.frequency = FrequencyFromPeriod(channel.period);
+    // No free voice leaves the channel without one: the note is silent.
+    channel.voice = playSample(info->sampleHandle, info->sampleHandle->owner, channel.frequency,
+                               channel.volume, channel.panning, startFrame, 0, 0);
 }
