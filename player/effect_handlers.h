@@ -16,7 +16,7 @@ using CommandAction = void (*)(ModulePlayer& player, uint16_t value);
 // combined commands do when they hand a part of their parameter to a simpler command.
 void RunEffectCommand(ModulePlayer& player, EffectCommand command, uint8_t parameter);
 
-// Pitch (effects_pitch.cpp).
+// Pitch: arpeggio, slides, tone portamento, vibrato, glissando, finetune (effects_pitch.cpp).
 void Arpeggio(ModulePlayer& player, uint16_t value);
 void PortamentoUp(ModulePlayer& player, uint16_t amount);
 void PortamentoDown(ModulePlayer& player, uint16_t amount);
@@ -29,16 +29,13 @@ void GlissandoControl(ModulePlayer& player, uint16_t value);
 void SetFinetune(ModulePlayer& player, uint16_t value);
 void PortamentoUpEx(ModulePlayer& player, uint16_t value);
 void PortamentoDownEx(ModulePlayer& player, uint16_t value);
-
-// Vibrato and tremolo (effects_vibrato_tremolo.cpp).
 void Vibrato(ModulePlayer& player, uint16_t value);
 void FineVibrato(ModulePlayer& player, uint16_t value);
 void VibratoWaveform(ModulePlayer& player, uint16_t value);
 void SetVibratoSpeed(ModulePlayer& player, uint16_t value);
-void Tremolo(ModulePlayer& player, uint16_t value);
-void TremoloWaveform(ModulePlayer& player, uint16_t value);
 
-// Volume (effects_volume.cpp).
+// Volume: set, slides, tremor, tremolo, and a volume slide combined with a vibrato or a tone
+// portamento (effects_volume.cpp).
 void SetVolumeCommand(ModulePlayer& player, uint16_t value);
 void VolumeSlideUp(ModulePlayer& player, uint16_t value);
 void VolumeSlideDown(ModulePlayer& player, uint16_t value);
@@ -47,19 +44,19 @@ void FineVolumeDown(ModulePlayer& player, uint16_t value);
 void VolumeSlide(ModulePlayer& player, uint16_t value);
 void VolumeSlideEx(ModulePlayer& player, uint16_t value);
 void Tremor(ModulePlayer& player, uint16_t value);
-
-// Global volume (effects_global_volume.cpp). GlobalSlideUp and GlobalSlideDown apply their own
-// memory bits (memoryMaskA 0x800000 and 0x1000000) to the amount.
-void SetGlobalVolume(ModulePlayer& player, uint16_t value);
-void GlobalVolumeSlide(ModulePlayer& player, uint16_t value);
-void GlobalSlideUp(ModulePlayer& player, uint8_t amount);
-void GlobalSlideDown(ModulePlayer& player, uint8_t amount);
-
-// Combined slides (effects_combined.cpp): a volume slide with a vibrato or tone portamento.
+void Tremolo(ModulePlayer& player, uint16_t value);
+void TremoloWaveform(ModulePlayer& player, uint16_t value);
 void VibratoVolumeSlide(ModulePlayer& player, uint16_t value);
 void PortamentoVolumeSlide(ModulePlayer& player, uint16_t value);
 void VibratoVolumeSlideEx(ModulePlayer& player, uint16_t value);
 void PortamentoVolumeSlideEx(ModulePlayer& player, uint16_t value);
+
+// Global volume (effects_global_volume.cpp). GlobalSlideUp and GlobalSlideDown apply their own
+// memory bits (GlobalSlideUpBit and GlobalSlideDownBit of memoryMaskA) to the amount.
+void SetGlobalVolume(ModulePlayer& player, uint16_t value);
+void GlobalVolumeSlide(ModulePlayer& player, uint16_t value);
+void GlobalSlideUp(ModulePlayer& player, uint8_t amount);
+void GlobalSlideDown(ModulePlayer& player, uint8_t amount);
 
 // Song flow (effects_flow.cpp).
 void PositionJump(ModulePlayer& player, uint16_t value);

@@ -89,12 +89,12 @@ void PatternDelay(ModulePlayer& player, uint16_t value)
 {
     if (player.rowRepeat == 0) {
         if (value == 0) return;
-        player.rowRepeatRequest = 1;
+        player.rowRepeatRequest = RowRepeatStart;
         player.rowRepeatCount = static_cast<uint8_t>(value);
         return;
     }
     --player.rowRepeatCount;
-    if (player.rowRepeatCount == 0) player.rowRepeatRequest = 2;
+    if (player.rowRepeatCount == 0) player.rowRepeatRequest = RowRepeatStop;
 }
 
 // Command 36: 0 keeps the speed.
@@ -103,5 +103,5 @@ void SetSpeed(ModulePlayer& player, uint16_t value)
     if (value != 0) player.speed = static_cast<uint8_t>(value);
 }
 
-// Command 37.
+// Command 37: the tick rate follows the tempo at once (tempo * 2 / 5 Hz).
 void SetTempo(ModulePlayer& player, uint16_t value) { player.ChangeTempo(value); }

@@ -12,6 +12,10 @@ struct PatternCell;
 struct Instrument;
 struct SampleInfo;
 
+// Requests of the pattern delay (command 23) to the row processing, in rowRepeatRequest.
+constexpr uint8_t RowRepeatStart = 1;  // start repeating after this row
+constexpr uint8_t RowRepeatStop = 2;   // the last repeat has played
+
 // Plays a module on the current sound system. All its work happens in PlayerTick, a rate callback
 // of the sound system at tempo * 2 / 5 Hz. The per-channel routines take no channel argument:
 // they work on currentChannel, which every per-channel loop sets before it works on a channel and
@@ -137,7 +141,7 @@ public:
     PatternCell* nextRowPtr;  // where the next row starts; position commands overwrite it
     uint8_t jumpThisRow;
     uint8_t rowRepeat;
-    uint8_t rowRepeatRequest;  // 1: start repeating after this row; 2: stop
+    uint8_t rowRepeatRequest;  // RowRepeatStart, RowRepeatStop or 0
     uint8_t rowRepeatCount;
 
     ChannelState* channels;  // channelCount records, owned

@@ -14,8 +14,6 @@
 namespace {
 
 constexpr uint8_t FirstIgnoredNote = 144;  // notes 144..254 make the whole cell ignored
-constexpr uint8_t RowRepeatStart = 1;
-constexpr uint8_t RowRepeatStop = 2;
 
 // Whether either effect column of the cell holds one of the commands.
 bool CellHolds(const ModulePlayer& player, std::initializer_list<EffectCommand> commands) {
