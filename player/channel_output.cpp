@@ -16,6 +16,8 @@ void ModulePlayer::SetChannelVolume(uint8_t channelVolume) {
     int32_t t = static_cast<int32_t>(channelVolume) + channel->tremoloOffset;
     if (t < 0) t = 0;
     if (t > 255) t = 255;
+    // Envelope (8 bits) times fade-out (15 bits) times volume (8 bits), kept to 15 bits; master and
+    // global volume add 16 bits, and the shift by 23 returns to the voice's 8 bits.
     uint32_t a = (static_cast<uint32_t>(channel->envelopeVolume) * channel->fadeVolume *
                   static_cast<uint32_t>(t)) >> 16;
     uint32_t voiceVolume = (a * masterVolume * globalVolume) >> 23;
@@ -67,7 +69,7 @@ void ModulePlayer::SetChannelPanning(int8_t pan, uint8_t always) {
 
 namespace {
 
-constexpr uint16_t FadeVolumeFull = 0x8000;
+constexpr uint16_t FadeVolumeFull = 0x8000;  // falls by the instrument's fadeOut each tick after key-off
 
 }  // namespace
 

@@ -44,7 +44,7 @@ void SetPanning(ModulePlayer& player, uint16_t value)
     } else {
         const int32_t p = value >= 0x80 ? 255 - static_cast<int32_t>(value) : static_cast<int32_t>(value);
         pan = 2 * p - 128;
-        if (pan == 126) pan = FullRight;
+        if (pan == 126) pan = FullRight;  // 0x7F, the right side, is 127 like the left side's -127
     }
     SetPanningAlways(player, pan);
 }

@@ -11,6 +11,14 @@ namespace {
 
 constexpr int TremoloShift = 5;
 
+// A combined command: volume slide `slide` with the parameter, then `carried` (a vibrato or a tone
+// portamento) with 0, so that it goes on with its running or remembered settings.
+void SlideWith(ModulePlayer& player, EffectCommand slide, uint16_t value, EffectCommand carried)
+{
+    RunEffectCommand(player, slide, static_cast<uint8_t>(value));
+    RunEffectCommand(player, carried, 0);
+}
+
 }  // namespace
 
 // Command 9: the channel volume, 0..255.
@@ -129,25 +137,21 @@ void TremoloWaveform(ModulePlayer& player, uint16_t value)
 
 void VibratoVolumeSlide(ModulePlayer& player, uint16_t value)
 {
-    RunEffectCommand(player, EffectCommand::VolumeSlide, static_cast<uint8_t>(value));
-    RunEffectCommand(player, EffectCommand::Vibrato, 0);
+    SlideWith(player, EffectCommand::VolumeSlide, value, EffectCommand::Vibrato);
 }
 
 void PortamentoVolumeSlide(ModulePlayer& player, uint16_t value)
 {
-    RunEffectCommand(player, EffectCommand::VolumeSlide, static_cast<uint8_t>(value));
-    RunEffectCommand(player, EffectCommand::TonePortamento, 0);
+    SlideWith(player, EffectCommand::VolumeSlide, value, EffectCommand::TonePortamento);
 }
 
 void VibratoVolumeSlideEx(ModulePlayer& player, uint16_t value)
 {
-    RunEffectCommand(player, EffectCommand::VolumeSlideEx, static_cast<uint8_t>(value));
-    RunEffectCommand(player, EffectCommand::Vibrato, 0);
+    SlideWith(player, EffectCommand::VolumeSlideEx, value, EffectCommand::Vibrato);
 }
 
 void PortamentoVolumeSlideEx(ModulePlayer& player, uint16_t value)
 {
-    RunEffectCommand(player, EffectCommand::VolumeSlideEx, static_cast<uint8_t>(value));
-    RunEffectCommand(player, EffectCommand::TonePortamento, 0);
+    SlideWith(player, EffectCommand::VolumeSlideEx, value, EffectCommand::TonePortamento);
 }
 

@@ -99,6 +99,8 @@ uint8_t ModulePlayer::NoteFromPeriod(uint16_t period) {
 
     switch (PitchModeOf(songFlags)) {
     case PitchMode::Linear:
+        // The inverse of PeriodFromNote's LinearLowestPeriod + 64 - (n - 1) * 64: hence the shift
+        // by 6 (64 period units per semitone) and the 2.
         return static_cast<uint8_t>(((LinearLowestPeriod - (tuning >> 1) - period) >> 6) + 2 -
                                     relativeNote);
     case PitchMode::AmigaFinetune:
