@@ -6,7 +6,7 @@
 
 // Installed in front of the allocator's heap while it exists; refuses new blocks (refuseAlloc)
 // or growth of existing ones (refuseGrowth) when told to, and forwards everything else.
-class RefusingHeap : public Heap {
+class RefusingHeap final : public Heap {
 public:
     RefusingHeap()
     {

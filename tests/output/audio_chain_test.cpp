@@ -2,8 +2,8 @@
 
 #include <typeinfo>
 
+#include "audio/audio_chain.h"
 #include "audio/float_mixer.h"
-#include "frame/audio_chain.h"
 #include "player/create_module_player.h"
 #include "player/module_player.h"
 #include "tools/common/module_writer.h"
@@ -18,12 +18,12 @@ TEST_F(OutputStageTest, TheAudioChainIsTheProgramsFormatWithALinearFloatMixer) {
     EXPECT_EQ(system->outputChannels, 2);
     EXPECT_EQ(system->unsignedOutput, 0u);
     EXPECT_EQ(system->voiceCount, 8);
-    Mixer* mixer = system->getMixer();
-    ASSERT_NE(mixer, nullptr);
-    EXPECT_EQ(typeid(*mixer), typeid(FloatMixer));
-    EXPECT_EQ(mixer->interpolation, 1u);
-    EXPECT_EQ(mixer->amplification, 1);
-    EXPECT_TRUE(mixer->hasBuffer());
+    Mixer* attached = system->getMixer();
+    ASSERT_NE(attached, nullptr);
+    EXPECT_EQ(typeid(*attached), typeid(FloatMixer));
+    EXPECT_EQ(attached->interpolation, 1u);
+    EXPECT_EQ(attached->amplification, 1);
+    EXPECT_TRUE(attached->hasBuffer());
     EXPECT_EQ(device->buffers[OutputLeft].bytes, 8820u);
 }
 
