@@ -1,8 +1,8 @@
 #include "audio/directsound/direct_sound_system.h"
 
-#include "platform/thread_end_wait.h"
 #include "platform/clock.h"
 #include "platform/process_info.h"
+#include "platform/thread_end_wait.h"
 
 namespace {
 // Pans of the two ring buffers, in hundredths of a decibel of attenuation of the other side.

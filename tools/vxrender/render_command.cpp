@@ -13,9 +13,10 @@
 
 namespace {
 
-// A WAV data chunk holds at most 4 GiB, four bytes per stereo frame.
+// The RIFF size field counts the data chunk plus the 36 header bytes after it, in 32 bits; a
+// stereo 16-bit frame is four bytes.
 constexpr uint64_t MaxFrames = (UINT32_MAX - 36) / 4;
-// One pass of a song that never wraps ends here.
+// One pass of a song that never wraps ends after ten minutes.
 constexpr uint64_t PassLimitFrames = uint64_t{AudioChainRate} * 60 * 10;
 
 const char* const Usage =
