@@ -7,6 +7,9 @@
 #include <emmintrin.h>
 #endif
 
+#include "audio/avx2_support.h"
+#include "audio/stereo16_conversion_avx2.h"
+
 namespace {
 
 constexpr float LowBound(uint32_t bits) { return bits == 8 ? -128.0f : -32768.0f; }
@@ -76,10 +79,15 @@ void ConvertSplit(const float* buffer, uint8_t* const* outputs, uint32_t count, 
         uint8_t* right = outputs[1];
         const std::size_t frames = samples / 2;
         std::size_t i = 0;
+        if constexpr (Bits == 16 && !Unsigned) {
+            static const bool avx2 = Avx2Usable();
+            if (avx2)
+                i = ConvertStereo16BlocksAvx2(buffer, left, right, frames, gain);
 #if defined(__SSE2__)
-        if constexpr (Bits == 16 && !Unsigned)
-            i = ConvertStereo16Blocks(buffer, left, right, frames, gain);
+            else
+                i = ConvertStereo16Blocks(buffer, left, right, frames, gain);
 #endif
+        }
         for (; i < frames; ++i) {
             StoreSample<Bits, Unsigned>(left + i * Bytes, buffer[2 * i], gain);
             StoreSample<Bits, Unsigned>(right + i * Bytes, buffer[2 * i + 1], gain);

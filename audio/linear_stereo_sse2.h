@@ -109,8 +109,9 @@ inline FrameValues LoadFrames(const uint8_t* data, uint32_t j0, uint32_t j1, uin
 // a + f x (b - a), as InterpolatedValue computes it.
 inline __m128 Interpolate(__m128i a, __m128i b, __m128 f)
 {
-    const __m128 af = _mm_cvtepi32_ps(a);
-    return _mm_add_ps(af, _mm_mul_ps(f, _mm_sub_ps(_mm_cvtepi32_ps(b), af)));
+    // The values are 16-bit, so their float difference is exact and equals the integer one,
+    // converted once: an integer subtraction spares the float ports a subtraction.
+    return _mm_add_ps(_mm_cvtepi32_ps(a), _mm_mul_ps(f, _mm_cvtepi32_ps(_mm_sub_epi32(b, a))));
 }
 
 // Adds left/right pairs times the gains to four interleaved stereo frames.
@@ -181,14 +182,20 @@ inline uint32_t BlocksFrom(uint32_t position, int32_t step, uint32_t last, uint3
         const int64_t span = int64_t{3} * step;
         if (start + span >= limit)
             return 0;
-        // Mostly every block wanted can run; the division is for the others.
-        if (start + int64_t{Lanes} * step * (wanted - 1) + span < limit)
+        // Mostly every block wanted can run; the division is for the others. Its operands fit 32
+        // bits (the room is below 2^31, a longer block advance leaves room for one block), so the
+        // 32-bit build needs no 64-bit division routine.
+        const int64_t blockAdvance = int64_t{Lanes} * step;
+        if (start + blockAdvance * (wanted - 1) + span < limit)
             return wanted;
-        return static_cast<uint32_t>((limit - 1 - start - span) / (int64_t{Lanes} * step) + 1);
+        if (blockAdvance > INT32_MAX)
+            return 1;
+        return static_cast<uint32_t>(limit - 1 - start - span) / static_cast<uint32_t>(blockAdvance) + 1;
     }
     // Backward or standing still, a block's first frame is its highest.
     if (start >= limit) {
-        *plainFrames = step == 0 ? UINT32_MAX : static_cast<uint32_t>((start - limit) / -step + 1);
+        *plainFrames = step == 0 ? UINT32_MAX
+                                 : static_cast<uint32_t>(start - limit) / (0u - static_cast<uint32_t>(step)) + 1;
         return 0;
     }
     return wanted;

@@ -50,15 +50,3 @@ constexpr std::array<MixingRoutine, MixingRoutineCount> WithFastRoutines()
 static_assert(LinearStereoIndex(0) == 13, "signed 8-bit mono to stereo, linear");
 
 const std::array<MixingRoutine, MixingRoutineCount> MixingRoutines = WithFastRoutines();
-
-uint32_t MixingRoutineIndex(const Sample& sample, uint16_t outputChannels, uint32_t interpolation)
-{
-    if ((sample.bits != 8 && sample.bits != 16) || (sample.channels != 1 && sample.channels != 2) ||
-        (outputChannels != 1 && outputChannels != 2))
-        return MixingRoutineCount;
-    uint32_t k = ((sample.flags & SampleSigned) == 0 ? MixingUnsigned : 0) +
-                 2u * (sample.bits / 8u) + 4u * outputChannels + 8u * sample.channels - 14u;
-    if (interpolation >= InterpolationModeCount)
-        interpolation = InterpolationCubic;
-    return InterpolationModeCount * k + interpolation;
-}

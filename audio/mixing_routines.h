@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
-struct Sample;
-struct VoiceSlot;
+#include "audio/mix_frames.h"
+#include "audio/sample.h"
 
 // A mixing routine adds frames output frames of the slot's voice, starting at position, into
 // buffer and returns the position after the last frame (position + frames x step).
@@ -24,5 +24,15 @@ constexpr uint32_t MixingStereoSample = 0x8;
 
 // The table index for a sample and an output channel count; interpolation modes above 2 use the
 // cubic routine. MixingRoutineCount when no routine fits: samples of other widths than 8 and 16
-// bits, other channel counts than 1 and 2.
-uint32_t MixingRoutineIndex(const Sample& sample, uint16_t outputChannels, uint32_t interpolation);
+// bits, other channel counts than 1 and 2. Inline: the mixer asks for every run of every voice.
+inline uint32_t MixingRoutineIndex(const Sample& sample, uint16_t outputChannels, uint32_t interpolation)
+{
+    if ((sample.bits != 8 && sample.bits != 16) || (sample.channels != 1 && sample.channels != 2) ||
+        (outputChannels != 1 && outputChannels != 2))
+        return MixingRoutineCount;
+    uint32_t k = ((sample.flags & SampleSigned) == 0 ? MixingUnsigned : 0) +
+                 2u * (sample.bits / 8u) + 4u * outputChannels + 8u * sample.channels - 14u;
+    if (interpolation >= InterpolationModeCount)
+        interpolation = InterpolationCubic;
+    return InterpolationModeCount * k + interpolation;
+}

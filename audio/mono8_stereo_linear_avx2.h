@@ -8,11 +8,8 @@
 struct Sample;
 struct VoiceSlot;
 
-// True when this build has the AVX2 routine and the processor runs it.
-bool Mono8StereoLinearAvx2Usable();
-
-// Only to be called when Mono8StereoLinearAvx2Usable(); the SSE2 routine otherwise. Runs the SSE2
-// routine itself where its blocks do not fit: near the sample's ends, for steps above four frames
-// and for samples of 2^19 frames or more.
+// Only to be called when Avx2Usable() (the plain routine in builds without AVX2). Runs the SSE2
+// routine itself for steps above four frames and for samples of under 17 or of 2^19 frames or
+// more; near the sample's ends and at a run's end its eight lanes take the frames left.
 uint32_t MixMono8StereoLinearAvx2(uint32_t position, float* buffer, const VoiceSlot* slot,
                                   const Sample* sample, uint32_t frames);

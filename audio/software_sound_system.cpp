@@ -13,6 +13,7 @@ constexpr uint32_t DefaultMixerBufferBytes = 16384;
 SoftwareSoundSystem::SoftwareSoundSystem()
 {
     lock.Init();
+    renderLock = &lock;
     lastStamp = static_cast<uint32_t>(ClockMicroseconds());
     maxVoices = 65535;
     renderMasterVolume = masterVolume;
@@ -26,6 +27,7 @@ SoftwareSoundSystem::~SoftwareSoundSystem()
     mixer = nullptr;
     MemFree(slots);
     slots = nullptr;
+    renderLock = nullptr;
     lock.Destroy();
 }
 

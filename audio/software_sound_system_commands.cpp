@@ -1,4 +1,7 @@
 // The command queue: issuing commands with their sample-time delay and executing them.
+#include <algorithm>
+#include <cstdint>
+
 #include "audio/sample_entry.h"
 #include "audio/software_sound_system.h"
 #include "audio/voice.h"
@@ -123,14 +126,13 @@ void SoftwareSoundSystem::executeCommand(const SoundCommand& command)
     case SoundCommandFrequency:
         if (slot != nullptr) {
             slot->frequency = command.argument;
-            // argument x 4096 / outputRate rounded to the nearest, halves upward.
-            slot->step = outputRate == 0
-                             ? 0
-                             : static_cast<int32_t>(
-                                   (static_cast<uint64_t>(command.argument) * 2 * FramePositionOne /
-                                        outputRate +
-                                    1) /
-                                   2);
+            // argument x 4096 / outputRate rounded to the nearest, halves upward, held within the
+            // step's range. A ping-pong voice running backward keeps its direction.
+            uint64_t magnitude = 0;
+            if (outputRate != 0)
+                magnitude = std::min<uint64_t>(
+                    (static_cast<uint64_t>(command.argument) * 2 * FramePositionOne / outputRate + 1) / 2, INT32_MAX);
+            slot->step = slot->step < 0 ? -static_cast<int32_t>(magnitude) : static_cast<int32_t>(magnitude);
         }
         break;
     case SoundCommandPan:

@@ -8,10 +8,15 @@
 
 namespace {
 
-// Output frames until a position reaches a boundary distance away, rounded up.
+// Output frames until a position reaches a boundary distance away, rounded up. The distance
+// nearly always fits 32 bits with the rounding: a 32-bit division, which a 32-bit build does in
+// one instruction instead of a library call.
 uint32_t FramesToBoundary(uint64_t distance, uint32_t speed)
 {
-    return static_cast<uint32_t>((distance + speed - 1) / speed);
+    const uint64_t rounded = distance + speed - 1;
+    if (rounded <= UINT32_MAX)
+        return static_cast<uint32_t>(rounded) / speed;
+    return static_cast<uint32_t>(rounded / speed);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "memory/ptr_array.h"
 
 class Mixer;
+class RecursiveLock;
 struct SampleEntry;
 struct Sample;
 struct Voice;
@@ -87,6 +88,9 @@ public:
     int8_t panSeparation = 127;  // 127 pans unchanged, 0 all centred, negative mirrored
     int8_t masterPan = 0;
     uint16_t maxVoices = 0;
+    // The lock that keeps the player's lifecycle operations from overlapping a render pass: the
+    // software sound system's own; null for a sound system that renders nothing.
+    RecursiveLock* renderLock = nullptr;
 
 protected:
     // Sizes the pool (the root part of setVoiceCount). replaced reports whether the old pool was

@@ -45,8 +45,7 @@ vx_layer(vxframe  DIRS frame OS_DIRS frame/${VX_OS_DIR} DEPS vxplayer)
 
 # The embedded song and the program.
 include(cmake/embed.cmake)
-add_executable(glassgarden ${CMAKE_SOURCE_DIR}/frame/entry/main.cpp)
-target_link_libraries(glassgarden PRIVATE vxframe vxsongdata)
+include(cmake/program.cmake)
 
 # Tools: every folder tools/vx*/ is one executable of that name, built from its main.cpp; the
 # folder's other files (the tool's command) and every other folder under tools/ (common, song,

@@ -13,6 +13,7 @@ void MainSequence() {
     OsConsoleHandle console = OsConsoleOpen();
     OsConsoleWrite(console, CreditsBanner, CreditsBannerLength);
 
+    if (!UnpackEmbeddedSong()) return;
     if (!StartSongPlayback(CreatePlatformOutputDevice(), EmbeddedSongImage, static_cast<uint32_t>(EmbeddedSongSize)))
         return;
     // From here on all work happens on the output thread.

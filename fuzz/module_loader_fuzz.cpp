@@ -56,11 +56,9 @@ void WalkLoadedModule(const ModulePlayer& player)
             Touch(instrument, sizeof(Instrument));
         for (uint32_t note = 0; note < 256; ++note) {
             const SampleInfo* info = player.SampleInfoForNote(static_cast<uint16_t>(number), static_cast<uint8_t>(note));
-            if (info == nullptr)
-                continue;
-            Touch(info, sizeof(SampleInfo));
-            if (info->sample.data != nullptr)
-                Touch(info->sample.data, info->sample.lengthBytes);
+            // Every map entry names one of the loaded samples, whose data the loop below reads.
+            if (info != nullptr)
+                Require(info >= player.sampleInfos && info < player.sampleInfos + player.sampleCount);
         }
     }
     for (uint32_t j = 0; j < player.sampleCount; ++j) {

@@ -9,13 +9,14 @@
 // points to, in proportion to the room left on that side. Without one, the flag-0 call (note start
 // and every tick) leaves the channel panning alone.
 void ModulePlayer::SetChannelPanning(int8_t pan, uint8_t always) {
+    // -128 would mean "the sample's default" to playSample: the channel keeps -127 instead.
+    pan = StoredPan(pan);
     ChannelState* channel = currentChannel;
     Instrument* instrument = InstrumentByNumber(channel->instrument);
     int32_t sent;
     if (instrument != nullptr && (instrument->envelopeFlags & PanningEnvelopeOn)) {
         channel->panning = pan;
-        int32_t p = pan == -128 ? -127 : pan;
-        sent = p + (127 - std::abs(p)) * channel->envelopePanning / 127;
+        sent = pan + (127 - std::abs(pan)) * channel->envelopePanning / 127;
     } else if (instrument == nullptr || always != 0) {
         channel->panning = pan;
         sent = pan;
@@ -23,6 +24,5 @@ void ModulePlayer::SetChannelPanning(int8_t pan, uint8_t always) {
         return;
     }
     if (channel->voice == nullptr) return;
-    if (sent == -128) sent = -127;
-    channel->voice->owner->setVoicePan(channel->voice, static_cast<int8_t>(sent));
+    channel->voice->owner->setVoicePan(channel->voice, StoredPan(static_cast<int8_t>(sent)));
 }

@@ -65,14 +65,19 @@ void PatternLoop(ModulePlayer& player, uint16_t value)
     if (channel.loopRowStart == nullptr) return;
     // A mark left behind in another pattern is no loop start for this one.
     if (!LoopStartInCurrentPattern(player, channel.loopRowStart)) return;
-    if (channel.loopCount != 0) {
-        --channel.loopCount;
-    } else {
-        channel.loopCount = static_cast<uint8_t>(value);
+    // A row played again by command 23 counts its end mark once, on its first pass; the later
+    // passes repeat that pass's decision, so the jump it chose applies after the last pass.
+    if (player.rowRepeat == 0) {
+        if (channel.loopCount != 0) {
+            --channel.loopCount;
+        } else {
+            channel.loopCount = static_cast<uint8_t>(value);
+        }
     }
     if (channel.loopCount != 0 && channel.loopDone == 0) {
-        player.nextRowPtr = const_cast<PatternCell*>(channel.loopRowStart);
-        player.nextRow = channel.loopRow;
+        // Back within the order being played, also after a jump or break earlier in the row: the
+        // mark's row pointer belongs to this order's pattern.
+        player.ContinueInCurrentOrder(const_cast<PatternCell*>(channel.loopRowStart), channel.loopRow);
     } else {
         channel.loopDone = 1;
     }

@@ -30,7 +30,6 @@ const char* LoadCheckText(LoadCheck check)
     case LoadCheck::PatternRowsRange: return "a pattern must have 1 to 255 rows";
     case LoadCheck::PatternSizeMismatch: return "patternDataSize must equal the size of all patterns' rows";
     case LoadCheck::FirstOrderNotPattern: return "the first order entry must be a pattern number";
-    case LoadCheck::OrderEntryInvalid: return "an order entry must be a pattern number, 254 or 255";
     case LoadCheck::SampleMapEntryRange: return "a sample map entry must be below sampleCount";
     case LoadCheck::SampleHeaderTruncated: return "a sample header runs past the end of the image";
     case LoadCheck::SampleDataTruncated: return "a sample's data runs past the end of the image";
@@ -46,7 +45,6 @@ const char* LoadCheckRecordName(LoadCheck check)
     case LoadCheck::SectionTruncated:
     case LoadCheck::SectionTooShort: return "section";
     case LoadCheck::PatternRowsRange: return "pattern";
-    case LoadCheck::OrderEntryInvalid: return "order entry";
     case LoadCheck::SampleMapEntryRange: return "instrument";
     case LoadCheck::SampleHeaderTruncated:
     case LoadCheck::SampleDataTruncated: return "sample";

@@ -25,7 +25,6 @@ enum class LoadCheck : uint8_t {
     PatternRowsRange,          // a pattern's row count outside 1..MaxPatternRows
     PatternSizeMismatch,       // patternDataSize differs from the sum of the patterns' sizes
     FirstOrderNotPattern,      // order entry 0 is not a pattern number
-    OrderEntryInvalid,         // an order entry is neither a pattern number nor 254 or 255
     SampleMapEntryRange,       // an instrument's sample map names a sample at or above sampleCount
     SampleHeaderTruncated,     // a sample block's header runs past the end of the image
     SampleDataTruncated,       // a sample block's data runs past the end of the image

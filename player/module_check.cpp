@@ -171,19 +171,14 @@ bool ImageChecker::checkPatternRows(const ModuleLayout& layout)
     return true;
 }
 
+// The song starts at order 0, which must therefore name a pattern. Any later entry is accepted:
+// one that names no pattern restarts the song when it is reached.
 bool ImageChecker::checkOrderList(const ModuleLayout& layout)
 {
-    const ModuleSection& orders = layout.sections[SectionOrderList];
-    const uint32_t patternCount = layout.header.patternCount;
-    for (uint32_t i = 0; i < layout.header.orderCount; ++i) {
-        const uint64_t offset = orders.offset + uint64_t{i} * sizeof(uint32_t);
-        const uint32_t entry = u32(offset);
-        const bool isPattern = entry < patternCount && entry < OrderSkip;
-        if (i == 0 && !isPattern)
-            return fail(LoadCheck::FirstOrderNotPattern, 0, offset);
-        if (!isPattern && entry != OrderSkip && entry != OrderEnd)
-            return fail(LoadCheck::OrderEntryInvalid, i, offset);
-    }
+    const uint64_t offset = layout.sections[SectionOrderList].offset;
+    const uint32_t entry = u32(offset);
+    if (entry >= layout.header.patternCount || entry >= OrderSkip)
+        return fail(LoadCheck::FirstOrderNotPattern, 0, offset);
     return true;
 }
 

@@ -17,7 +17,7 @@ PatternCell* ModulePlayer::PatternStartOfOrder(uint32_t position) const
     if (position >= orderCount || orderList == nullptr)
         return nullptr;
     const uint32_t entry = orderList[position];
-    return entry < patternCount ? patternStarts[entry] : nullptr;
+    return entry < patternCount && entry < OrderSkip ? patternStarts[entry] : nullptr;
 }
 
 // The sample map covers notes 1 to 120; the loader has checked that every entry names a sample.

@@ -42,6 +42,9 @@ public:
     void ResetSong();
     PatternCell* AdvanceOrder();  // first cell of the pattern of the order position reached
     void ChangeTempo(uint16_t newTempo);
+    // The next row is `row` of the order being played, starting at rowPtr; a jump or break
+    // earlier in the row is overridden.
+    void ContinueInCurrentOrder(PatternCell* rowPtr, uint8_t row);
 
     // ---- Row processing (row_processing.cpp, trigger_note.cpp) ----
     void ProcessRow();

@@ -1,19 +1,13 @@
+#include <algorithm>
 #include <cstddef>
 
-#include "player/interpolate.h"
+#include "player/finetune_period.h"
 #include "player/module_format.h"
 #include "player/module_player.h"
 #include "player/pitch_constants.h"
 #include "player/pitch_mode.h"
 #include "player/pitch_tables.h"
 #include "player/sample_info.h"
-
-namespace {
-
-// Table indexes outside the tables are held at their bounds.
-uint32_t Bounded(uint32_t index, uint32_t size) { return index < size ? index : size - 1; }
-
-}  // namespace
 
 uint16_t ModulePlayer::PeriodFromNote(uint8_t note, uint16_t instrument) {
     // Tuning and relative note come from the sample that the note map names; the pitch from note.
@@ -35,21 +29,11 @@ uint16_t ModulePlayer::PeriodFromNote(uint8_t note, uint16_t instrument) {
     case PitchMode::Linear:
         return static_cast<uint16_t>(LinearLowestPeriod + LinearPeriodsPerSemitone -
                                      (n - 1u) * LinearPeriodsPerSemitone - (tuning >> 1));
-    case PitchMode::AmigaFinetune: {
-        // The high nibble of the tuning selects the column and weighs the step over 15.
-        uint32_t finetune = (tuning >> 4) & 0x0F;
-        uint32_t semitone = (n - 1u) % 12;
-        uint32_t octave = (n - 1u) / 12;
-        if (n == 0) semitone = octave = 0;
-        uint32_t i = finetune + 8 * semitone;
-        int32_t period = Interpolate(15, FinetunePeriodTable[Bounded(i + 1, FinetunePeriodTableSize)],
-                                     static_cast<int32_t>(finetune), 0,
-                                     FinetunePeriodTable[Bounded(i, FinetunePeriodTableSize)]);
-        return static_cast<uint16_t>(octave < 32 ? period >> octave : 0);
-    }
+    case PitchMode::AmigaFinetune:
+        return FinetunePeriod(n, (tuning >> 4) & 0x0F);
     case PitchMode::Amiga:
     default: {
-        uint32_t entry = PeriodTable[n == 0 ? 0 : Bounded(n - 1u, PeriodTableSize)];
+        uint32_t entry = PeriodTable[n == 0 ? 0 : std::min(n - 1u, PeriodTableSize - 1)];
         if (tuning == AmigaBaseRate || tuning == 0) return static_cast<uint16_t>(entry);
         return static_cast<uint16_t>(entry * AmigaBaseRate / tuning);
     }

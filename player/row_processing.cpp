@@ -162,8 +162,9 @@ void ModulePlayer::ProcessRow() {
         rowRepeatRequest = 0;
     }
     if (rowRepeat == 1) {
-        nextRow = static_cast<uint8_t>(nextRow - 1);
-        nextRowPtr = rowStart;
+        // The row plays again: what a jump, break or loop end of this pass chose is dropped (the
+        // last pass chooses again), and the order, row counter and row pointer name this row.
+        ContinueInCurrentOrder(rowStart, currentRow);
     }
     jumpThisRow = 0;
     cellPtr = nextRowPtr;

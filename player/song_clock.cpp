@@ -44,7 +44,7 @@ void ModulePlayer::ResetSong() {
     }
     MemFill(channels, 0, channelCount * sizeof(ChannelState));
     for (uint32_t i = 0; i < sampleCount; ++i) sampleInfos[i].tuning = sampleInfos[i].initialTuning;
-    for (uint32_t i = 0; i < channelCount; ++i) channels[i].panning = channelDefaults[i];
+    for (uint32_t i = 0; i < channelCount; ++i) channels[i].panning = StoredPan(channelDefaults[i]);
     globalVolume = initialGlobalVolume;
     speed = initialSpeed;
     tick = initialSpeed;
@@ -95,4 +95,11 @@ PatternCell* ModulePlayer::AdvanceOrder() {
 void ModulePlayer::ChangeTempo(uint16_t newTempo) {
     tempo = newTempo;
     soundSystem->setRateCallbackRate(&tickTimer, TickRate(newTempo));
+}
+
+void ModulePlayer::ContinueInCurrentOrder(PatternCell* rowPtr, uint8_t row) {
+    orderPos = currentOrder;
+    restartPending = 0;
+    nextRow = row;
+    nextRowPtr = rowPtr;
 }

@@ -1,21 +1,21 @@
 #pragma once
 
-#include "audio/software_sound_system.h"
+#include "audio/sound_system.h"
+#include "platform/recursive_lock.h"
 
-// Holds the lock of a software sound system for the life of the guard, so that the player's
-// lifecycle operations never overlap a tick. Other sound systems have no lock to take.
+// Holds the render lock of a sound system for the life of the guard, so that the player's
+// lifecycle operations never overlap a tick. A sound system that renders nothing has no lock.
 class SoundSystemLock {
 public:
-    explicit SoundSystemLock(SoundSystem* soundSystem)
-        : system_(dynamic_cast<SoftwareSoundSystem*>(soundSystem)) {
-        if (system_ != nullptr) system_->lock.Lock(true);
+    explicit SoundSystemLock(SoundSystem* soundSystem) : lock_(soundSystem->renderLock) {
+        if (lock_ != nullptr) lock_->Lock(true);
     }
     ~SoundSystemLock() {
-        if (system_ != nullptr) system_->lock.Unlock();
+        if (lock_ != nullptr) lock_->Unlock();
     }
     SoundSystemLock(const SoundSystemLock&) = delete;
     SoundSystemLock& operator=(const SoundSystemLock&) = delete;
 
 private:
-    SoftwareSoundSystem* system_;
+    RecursiveLock* lock_;
 };

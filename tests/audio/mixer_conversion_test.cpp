@@ -137,6 +137,31 @@ TEST(MixerConversionClamp, SixteenBitSignedSplit)
     EXPECT_EQ(right[3], 0);
 }
 
+// The same clamps and the same low end for values that are not numbers in the vectorised blocks:
+// each value lands in every lane of several blocks of eight frames and in the partial one after.
+TEST(MixerConversionClamp, SixteenBitSignedSplitInBlocks)
+{
+    const float specials[] = {70000.4f, -70000.0f, -1.9f, 1.9f, 32767.9f, -32768.9f,
+                              std::numeric_limits<float>::quiet_NaN(), 0.5f, 32768.0f,
+                              -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
+    const int16_t expected[] = {32767, -32768, -1, 1, 32767, -32768, -32768, 0, 32767, -32768, 32767};
+    constexpr uint32_t Frames = 8 * 11 + 5;
+    FloatMixer mixer;
+    ASSERT_TRUE(mixer.reserve(2 * Frames * sizeof(float)));
+    float* buffer = mixer.beginPass(Frames, 2);
+    for (uint32_t i = 0; i < 2 * Frames; ++i)
+        buffer[i] = specials[i % 11];
+    int16_t left[Frames] = {};
+    int16_t right[Frames] = {};
+    uint8_t* outputs[2] = {reinterpret_cast<uint8_t*>(left), reinterpret_cast<uint8_t*>(right)};
+    mixer.convertSplit(outputs, 2, 2 * Frames, 1, 16, 0);  // gain 1
+    mixer.endPass();
+    for (uint32_t i = 0; i < Frames; ++i) {
+        EXPECT_EQ(left[i], expected[(2 * i) % 11]) << "frame " << i;
+        EXPECT_EQ(right[i], expected[(2 * i + 1) % 11]) << "frame " << i;
+    }
+}
+
 TEST(MixerConversionRefused, WritesNothing)
 {
     FloatMixer mixer;

@@ -159,6 +159,23 @@ TEST_F(RenderLoop, APingPongVoiceSetBelowItsLoopWhileMovingBackTurnsAtOnce)
     EXPECT_GT(slot(voice).step, 0);
 }
 
+// Vibrato, portamento and arpeggio resend the frequency every tick: a ping-pong voice running
+// backward keeps running backward at the new speed.
+TEST_F(RenderLoop, AFrequencyChangeKeepsAPingPongVoiceDirection)
+{
+    Voice* voice = play(harness.addConstantSample(300, 1, 100, 200, true));
+    harness.render(250);  // at frame 149, moving backward
+    ASSERT_LT(slot(voice).step, 0);
+    mixer->forget();
+    system->setVoiceFrequency(voice, 88200);
+    harness.render(3);
+    EXPECT_EQ(mixer->framesMixed(voice), (std::vector<uint32_t>{149, 147, 145}));
+    EXPECT_EQ(slot(voice).step, -2 * static_cast<int32_t>(FramePositionOne));
+    system->setVoiceFrequency(voice, 44100);
+    harness.render(2);
+    EXPECT_EQ(slot(voice).step, -static_cast<int32_t>(FramePositionOne));
+}
+
 TEST_F(RenderLoop, APingPongLoopShorterThanTheStepStillAdvances)
 {
     // A one-frame loop at one frame per output frame: each turn would meet the other bound.

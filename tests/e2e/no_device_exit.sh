@@ -3,15 +3,16 @@
 # On Linux the same holds for a device that offers only 48 kHz, with no resampling plugin in front
 # of it: the music would play 8.8 % fast there.
 #   no_device_exit.sh linux GLASSGARDEN
-#   no_device_exit.sh wine SOURCE_DIR PREFIX_PARENT
+#   no_device_exit.sh wine WINE_LOADER GLASSGARDEN.exe PREFIX_PARENT
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/e2e_common.sh"
 . "$here/wine_windows.sh"
 case "${1:-}" in
   linux) [ $# -eq 2 ] || exit 2; need_file "$2" "build the glassgarden target"; set -- "$2" ;;
-  wine) [ $# -eq 3 ] || exit 2; wine_pick "$2" "$3"; set -- "$loader" "$exe" ;;
-  *) echo "usage: $0 linux GLASSGARDEN | wine SOURCE_DIR PREFIX_PARENT"; exit 2 ;;
+  wine) [ $# -eq 4 ] || exit 2; need_file "$3" "build the glassgarden target"; wine_use "$2" "$4"
+        echo "running $3 under $loader"; set -- "$loader" "$3" ;;
+  *) echo "usage: $0 linux GLASSGARDEN | wine WINE_LOADER GLASSGARDEN.exe PREFIX_PARENT"; exit 2 ;;
 esac
 need_command timeout
 

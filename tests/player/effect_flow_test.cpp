@@ -16,13 +16,18 @@ using Position = std::pair<int, int>;  // order, row
 
 class EffectFlowTest : public EffectTest {
 protected:
-    // The order and row of each of the next `rows` row ticks (at speed 1).
+    // The order and row of each of the next `rows` row ticks (at speed 1). After every row the
+    // row pointer must name the row that the order position and the row counter name.
     std::vector<Position> Play(int rows)
     {
         std::vector<Position> played;
         for (int i = 0; i < rows; ++i) {
             Tick();
             played.emplace_back(player->currentOrder, player->currentRow);
+            const PatternCell* orderStart = player->PatternStartOfOrder(player->orderPos);
+            EXPECT_NE(orderStart, nullptr);
+            EXPECT_EQ(player->cellPtr, orderStart + player->nextRow * player->channelCount)
+                << "after order " << played.back().first << " row " << played.back().second;
         }
         return played;
     }
@@ -143,4 +148,39 @@ TEST_F(EffectFlowTest, PatternDelayCountIsShared)
     std::vector<int> rows;
     for (const Position& p : Play(4)) rows.push_back(p.second);
     EXPECT_EQ(rows, (std::vector<int>{0, 1, 1, 2}));
+}
+
+// A row that ends a loop and repeats itself: the repeat finishes first, then the loop's jump
+// applies, and the end mark counts once per visit of the row. With the loop in the last pattern
+// and a jump before it in the row, the song never leaves the pattern it is playing.
+TEST_F(EffectFlowTest, LoopEndAndRowRepeatInOneRow)
+{
+    struct Case {
+        const char* name;
+        uint8_t loopCount;
+        uint8_t repeat;
+        bool jumpFirst;  // a jump to the longer pattern 0 in the channel before: taken when the loop is done
+        std::vector<int> rows;
+    };
+    const Case cases[] = {
+        {"loop 1, repeat 1", 1, 1, false, {0, 1, 2, 2, 1, 2, 2, 3, 0}},
+        {"loop 2, repeat 1", 2, 1, false, {0, 1, 2, 2, 1, 2, 2, 1, 2, 2, 3, 0}},
+        {"loop 1, repeat 2", 1, 2, false, {0, 1, 2, 2, 2, 1, 2, 2, 2, 3, 0}},
+        {"jump, loop 1, repeat 1", 1, 1, true, {0, 1, 2, 2, 1, 2, 2, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModuleContent content = EffectModule(2, 64, 1, 2);
+        content.orders = {0, 1};
+        content.patterns[0].cell(0, 0, 2) = EffectCell(0, 0, E::PositionJump, 1);
+        content.patterns[1] = ModulePattern::Empty(4, 2);
+        content.patterns[1].cell(1, 1, 2) = EffectCell(0, 0, E::PatternLoop, 0);
+        if (c.jumpFirst) content.patterns[1].cell(2, 0, 2) = EffectCell(0, 0, E::PositionJump, 0);
+        content.patterns[1].cell(2, 1, 2) = EffectCell(0, 0, E::PatternLoop, c.loopCount, E::PatternDelay, c.repeat);
+        Start(content);
+        std::vector<int> rows;
+        for (const Position& p : Play(static_cast<int>(c.rows.size()) + 1)) rows.push_back(p.second);
+        rows.erase(rows.begin());  // order 0, row 0 jumps to order 1
+        EXPECT_EQ(rows, c.rows);
+    }
 }

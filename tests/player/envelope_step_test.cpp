@@ -39,6 +39,27 @@ TEST(StepEnvelope, NegativeValuesInterpolateTowardZero) {
     EXPECT_EQ(envelope.Run(8), (std::vector<int>{-128, -86, -43, 0, 42, 84, 127, 127}));
 }
 
+// Points are module data: ticks and values may span the whole signed 16-bit range, and the
+// position may run far past the next point's tick, without the product overflowing.
+TEST(StepEnvelope, ExtremePointsInterpolateWithoutOverflow) {
+    struct Case {
+        EnvelopePoint first, second;
+        uint16_t position;
+        int value;
+    };
+    const Case cases[] = {
+        {{-32768, -32768}, {32767, 32767}, 30000, 30000},
+        {{-32768, 32767}, {32767, -32768}, 30000, -30001},
+        {{-32768, -32768}, {32767, 32767}, 65535, static_cast<int16_t>(65535)},
+        {{0, -32768}, {1, 32767}, 40000, -7232},  // low 16 bits of -32768 + 40000 * 65535
+    };
+    for (const Case& c : cases) {
+        Envelope envelope({c.first, c.second});
+        envelope.state.position = c.position;
+        EXPECT_EQ(envelope.Run(1), (std::vector<int>{c.value})) << c.position;
+    }
+}
+
 TEST(StepEnvelope, SustainHoldsWhileTheKeyIsOnThenContinues) {
     Envelope envelope({{0, 0}, {4, 200}, {8, 100}});
     envelope.state.sustainEnabled = 1;

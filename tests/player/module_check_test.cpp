@@ -110,12 +110,6 @@ std::vector<Corruption> Corruptions()
         {"FirstOrderMissingPattern", true,
          [](ModuleImage& m, L l) { m.putU32(TableEntry(l, SectionOrderList, 0), 2); },
          LoadCheck::FirstOrderNotPattern, 0, [](L l) { return TableEntry(l, SectionOrderList, 0); }},
-        {"OrderNamesMissingPattern", true,
-         [](ModuleImage& m, L l) { m.putU32(TableEntry(l, SectionOrderList, 1), 2); },
-         LoadCheck::OrderEntryInvalid, 1, [](L l) { return TableEntry(l, SectionOrderList, 1); }},
-        {"OrderEntryAboveMarkers", true,
-         [](ModuleImage& m, L l) { m.putU32(TableEntry(l, SectionOrderList, 1), 256); },
-         LoadCheck::OrderEntryInvalid, 1, [](L l) { return TableEntry(l, SectionOrderList, 1); }},
         {"SampleMapNamesMissingSample", true,
          [](ModuleImage& m, L l) {
              m.putU16(l.sections[SectionInstruments].offset + offsetof(Instrument, sampleMap) + 119 * 2, 1);
@@ -201,7 +195,7 @@ TEST(ModuleCheck, AcceptsTheLimits)
 {
     ModuleContent content = SmallModule();
     content.initialTempo = MinInitialTempo;
-    content.orders = {1, OrderSkip, 0, OrderEnd, 1};
+    content.orders = {1, OrderSkip, 0, OrderEnd, 1, 2, 253, 256, 0xFFFFFFFF};  // later entries may name no pattern
     content.patterns[1] = ModulePattern::Empty(MaxPatternRows, content.channelCount);
     content.patterns[0] = ModulePattern::Empty(1, content.channelCount);
     content.instruments[0].sampleMap[119] = 1;

@@ -104,11 +104,62 @@ INSTANTIATE_TEST_SUITE_P(
                       NoteFromPeriodCase{"LinearBetweenGivesLower", Mode::Linear, 128, 4608 - 63, 49},
                       NoteFromPeriodCase{"LinearNextNote", Mode::Linear, 128, 4608 - 64, 50},
                       NoteFromPeriodCase{"FinetuneExact", Mode::AmigaFinetune, 128, 1705, 49},
-                      NoteFromPeriodCase{"FinetuneNoExactMatch", Mode::AmigaFinetune, 128, 1704, 0},
+                      // A period no table value matches, as after a slide, gives the nearest note.
+                      NoteFromPeriodCase{"FinetuneNearestBelow", Mode::AmigaFinetune, 128, 1704, 49},
+                      NoteFromPeriodCase{"FinetuneNearestAbove", Mode::AmigaFinetune, 128, 1660, 49},
+                      NoteFromPeriodCase{"FinetuneNearestNext", Mode::AmigaFinetune, 128, 1655, 50},
+                      NoteFromPeriodCase{"FinetuneZero", Mode::AmigaFinetune, 128, 0, 0},
                       NoteFromPeriodCase{"AmigaNearest", Mode::Amiga, 8363, 1700, 61},
                       NoteFromPeriodCase{"AmigaTieGoesUp", Mode::Amiga, 8363, 1664, 62},
                       NoteFromPeriodCase{"AmigaZero", Mode::Amiga, 8363, 0, 0}),
     [](const ::testing::TestParamInfo<NoteFromPeriodCase>& caseInfo) { return std::string(caseInfo.param.name); });
+
+// NoteFromPeriod undoes PeriodFromNote in every mode, relative note and tuning included.
+TEST_F(PlayerTest, NoteFromPeriodIsTheInverseOfPeriodFromNote) {
+    struct Case {
+        Mode mode;
+        uint32_t tuning;
+    };
+    const Case cases[] = {{Mode::Linear, 128},        {Mode::Linear, 200}, {Mode::Amiga, 8363},
+                          {Mode::Amiga, 0},           {Mode::Amiga, 8000}, {Mode::Amiga, 8757},
+                          {Mode::AmigaFinetune, 128}, {Mode::AmigaFinetune, 0x30}};
+    for (const Case& c : cases) {
+        for (int8_t relativeNote : {-12, -1, 5, 12}) {
+            ModuleContent content = SongModule(1, 1, 1, static_cast<uint32_t>(c.mode));
+            content.samples[0].tuning = c.tuning;
+            content.samples[0].relativeNote = relativeNote;
+            Load(content);
+            ChannelState& channel = Select();
+            channel.instrument = 1;
+            channel.note = 49;
+            for (uint8_t note : {13, 37, 49, 61, 90, 100}) {
+                uint16_t period = player->PeriodFromNote(note, 1);
+                EXPECT_EQ(+player->NoteFromPeriod(period), +note)
+                    << "mode " << static_cast<uint32_t>(c.mode) << ", tuning " << c.tuning << ", relative note "
+                    << static_cast<int>(relativeNote) << ", period " << period;
+            }
+            Unload();
+        }
+    }
+}
+
+// AmigaFinetuneMode: an arpeggio after a slide steps from the note nearest to the slid period
+// (1705 - 4 = 1701, nearest note 49) instead of note 0.
+TEST_F(PlayerTest, FinetuneArpeggioAfterASlideStepsFromTheNearestNote) {
+    ModuleContent content = SongModule(1, 4, 1, AmigaFinetuneMode);
+    content.initialSpeed = 2;
+    content.patterns[0].cell(0, 0, 1) = SongCell(1, 49, EffectCommand::PortamentoUp, 1);
+    content.patterns[0].cell(1, 0, 1) = SongCell(0, 0, EffectCommand::Arpeggio, 0x47);
+    Load(content);
+    Tick(2);
+    EXPECT_EQ(Channel().period, 1701);
+    Tick();
+    EXPECT_EQ(Channel().arpeggioBaseNote, 49u);
+    ASSERT_NE(Channel().voice, nullptr);
+    EXPECT_EQ(Channel().voice->frequency, 14317456u / 1705);  // step 0 plays the base note
+    Tick();
+    EXPECT_EQ(Channel().voice->frequency, 14317456u / player->PeriodFromNote(53, 1));
+}
 
 struct SlideCase {
     const char* name;

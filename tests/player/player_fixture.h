@@ -67,9 +67,14 @@ inline ModuleContent SongModule(uint32_t channels = 1, uint32_t rows = 4, uint32
 // a writer-made module. The tests call PlayerTick themselves unless they play through render.
 class PlayerTest : public ::testing::Test {
 protected:
-    void TearDown() override {
+    void TearDown() override { Unload(); }
+
+    // Destroys the player and the chain, so that a test can Load another module.
+    void Unload() {
         if (player != nullptr) player->destroy(DestroyAndFree);
         if (sound != nullptr) sound->destroy(DestroyAndFree);
+        player = nullptr;
+        sound = nullptr;
     }
 
     // Builds the chain and loads the module; ResetSong sets the clock as play would.

@@ -80,12 +80,13 @@ INSTANTIATE_TEST_SUITE_P(
                       OrderCase{"EndMarkerLastWithBit2", {0, 255}, EndMarkerSkipped, {0, 0, 0}}),
     [](const ::testing::TestParamInfo<OrderCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
+// The loader accepts order entries that name no pattern (7 of two patterns, 256 past the markers);
+// reaching one restarts the song.
 TEST_F(PlayerTest, AnOrderEntryNamingNoPatternRestartsTheSong) {
     ModuleContent content = SongModule(1, 1, 2);
-    content.orders = {0, 1, 1};
+    content.orders = {0, 7, 1, 256};
     content.initialSpeed = 1;
     Load(content);
-    player->orderList[1] = 7;  // no such pattern; the loader would not let it in
     Tick();
     EXPECT_EQ(player->currentOrder, 0);
     EXPECT_EQ(player->restartPending, 1);

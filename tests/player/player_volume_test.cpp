@@ -108,7 +108,7 @@ TEST_P(PanningEnvelope, WidensTowardTheSideItPointsTo) {
     ASSERT_NE(channel.voice, nullptr);
     EXPECT_EQ(channel.envelopePanning, static_cast<int8_t>(GetParam().envelope));
     player->SetChannelPanning(GetParam().pan, 0);
-    EXPECT_EQ(channel.panning, GetParam().pan);
+    EXPECT_EQ(channel.panning, StoredPan(GetParam().pan));
     EXPECT_EQ(channel.voice->pan, GetParam().sent);
 }
 
@@ -128,8 +128,36 @@ TEST_F(PlayerTest, PanningWithoutEnvelopeNeedsTheAlwaysFlag) {
     EXPECT_EQ(channel.panning, 0);
     EXPECT_EQ(channel.voice->pan, 0);
     player->SetChannelPanning(-128, 1);
-    EXPECT_EQ(channel.panning, -128);
+    EXPECT_EQ(channel.panning, -127);
     EXPECT_EQ(channel.voice->pan, -127);
+}
+
+// A panning of -128 is kept as -127, so that a new note starts full left: playSample would read
+// -128 as the sample's default, the centre for a mono sample. The channel default and a sample's
+// default panning (taken with a panning envelope) can both give -128.
+TEST_F(PlayerTest, PanningMinus128StartsNotesFullLeft) {
+    struct Case {
+        const char* name;
+        Instrument instrument;
+        int8_t channelDefault;
+        int8_t sampleDefault;
+    };
+    const Case cases[] = {
+        {"channel default", PlainInstrument(), -128, 0},
+        {"sample default", WithPanningEnvelope(PlainInstrument(), 0), 0, -128},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModuleContent content = NoteSong(c.instrument);
+        content.channelDefaults = {c.channelDefault};
+        content.samples[0].defaultPanning = c.sampleDefault;
+        Load(content);
+        Tick();
+        EXPECT_EQ(Channel().panning, -127);
+        ASSERT_NE(Channel().voice, nullptr);
+        EXPECT_EQ(Channel().voice->pan, -127);
+        Unload();
+    }
 }
 
 TEST_F(PlayerTest, DefaultPanningTakesEffectWithAPanningEnvelope) {

@@ -1,0 +1,74 @@
+# The program, glassgarden. The native build links the layers as the tools and tests do. The
+# Windows build (the real target) compiles the layers' sources once more for the program alone,
+# for size: no exceptions, RTTI or unwind tables, -Oz with link-time optimisation and section
+# garbage collection, no C runtime start-up, stripped. Only the mixing routine the program plays
+# every note through (and its fast paths) is compiled for speed, as in the release build, and kept
+# out of link-time optimisation so that its code stays as compiled. Mixing arithmetic is plain
+# IEEE single precision with SSE2 either way, so the flags change no output bits.
+if(NOT WIN32)
+  add_executable(glassgarden ${CMAKE_SOURCE_DIR}/frame/entry/main.cpp)
+  target_link_libraries(glassgarden PRIVATE vxframe vxsongdata)
+  return()
+endif()
+
+set(program_sources)
+set(program_libs)
+foreach(layer vxbase vxaudio vxplayer vxframe)
+  get_target_property(srcs ${layer} SOURCES)
+  list(APPEND program_sources ${srcs})
+  get_target_property(libs ${layer} LINK_LIBRARIES)
+  list(APPEND program_libs ${libs})
+endforeach()
+list(REMOVE_ITEM program_libs vxbase vxaudio vxplayer vxframe)
+list(REMOVE_DUPLICATES program_libs)
+
+set(program_fast_sources ${program_sources})
+list(FILTER program_fast_sources INCLUDE REGEX "/audio/mono8_stereo_linear[^/]*\\.cpp$")
+list(REMOVE_ITEM program_sources ${program_fast_sources})
+
+# One static library, so that the linker takes only the objects the program refers to (the
+# layers also hold what only the tools and tests use).
+set(program_flags -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables
+                  -fno-unwind-tables -ffunction-sections -fdata-sections)
+add_library(vxprogram_fast OBJECT ${program_fast_sources})
+target_compile_options(vxprogram_fast PRIVATE ${program_flags} -O3)
+add_library(vxprogram STATIC ${program_sources} $<TARGET_OBJECTS:vxprogram_fast>)
+target_compile_options(vxprogram PRIVATE ${program_flags} -Oz)
+target_link_libraries(vxprogram PUBLIC ${program_libs})
+
+# The song goes in packed, unpacked at start into the block the loader reads. A packer for the
+# build machine (its own compiler) makes the packed copy and checks that it unpacks to the same bytes.
+set(song_cpp ${VX_SONG_CPP})
+if(EXISTS ${VX_SONG_IMAGE})
+  find_program(VX_HOST_CXX NAMES c++ g++ REQUIRED)
+  set(packer ${CMAKE_BINARY_DIR}/host/pack_image)
+  set(packer_sources cmake/pack_image.cpp tools/common/pack.cpp memory/unpack.cpp memory/pack_model.cpp)
+  list(TRANSFORM packer_sources PREPEND ${CMAKE_SOURCE_DIR}/)
+  add_custom_command(
+    OUTPUT ${packer}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host
+    COMMAND ${VX_HOST_CXX} -std=c++17 -O2 -I${CMAKE_SOURCE_DIR} ${packer_sources} -o ${packer}
+    DEPENDS ${packer_sources} ${CMAKE_SOURCE_DIR}/tools/common/pack.h ${CMAKE_SOURCE_DIR}/memory/unpack.h
+            ${CMAKE_SOURCE_DIR}/memory/pack_model.h
+    VERBATIM)
+  set(song_cpp ${CMAKE_BINARY_DIR}/generated/packed_song.cpp)
+  add_custom_command(
+    OUTPUT ${song_cpp}
+    COMMAND ${packer} ${VX_SONG_IMAGE} ${song_cpp}
+    DEPENDS ${packer} ${VX_SONG_IMAGE}
+    VERBATIM)
+endif()
+
+add_executable(glassgarden ${CMAKE_SOURCE_DIR}/frame/entry/main.cpp ${song_cpp})
+target_compile_options(glassgarden PRIVATE ${program_flags} -Oz)
+# Without the C runtime's start-up code: the process starts in OsProcessStart (a stdcall name
+# on 32-bit Windows).
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(entry _OsProcessStart@0)
+else()
+  set(entry OsProcessStart)
+endif()
+target_link_options(glassgarden PRIVATE -nostartfiles -Wl,-e,${entry} -Wl,--gc-sections,--disable-reloc-section
+                    $<$<CONFIG:Release,MinSizeRel>:-s>)
+target_link_libraries(glassgarden PRIVATE vxprogram)
+set_property(TARGET vxprogram glassgarden PROPERTY INTERPROCEDURAL_OPTIMIZATION ON)
