@@ -34,6 +34,8 @@ add_library(vxprogram_fast OBJECT ${program_fast_sources})
 target_compile_options(vxprogram_fast PRIVATE ${program_flags} -O3)
 add_library(vxprogram STATIC ${program_sources} $<TARGET_OBJECTS:vxprogram_fast>)
 target_compile_options(vxprogram PRIVATE ${program_flags} -Oz)
+# Every mixing routine but the played one through one loop for all formats (same bits, less code).
+target_compile_definitions(vxprogram PRIVATE VX_COMPACT_MIXING=1)
 target_link_libraries(vxprogram PUBLIC ${program_libs})
 
 # The song goes in packed, unpacked at start into the block the loader reads. A packer for the
@@ -54,6 +56,7 @@ if(EXISTS ${VX_SONG_IMAGE})
   set(song_cpp ${CMAKE_BINARY_DIR}/generated/packed_song.cpp)
   add_custom_command(
     OUTPUT ${song_cpp}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
     COMMAND ${packer} ${VX_SONG_IMAGE} ${song_cpp}
     DEPENDS ${packer} ${VX_SONG_IMAGE}
     VERBATIM)
