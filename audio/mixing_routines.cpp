@@ -11,22 +11,24 @@
 namespace {
 
 // Builds for size (VX_COMPACT_MIXING) route every generated entry through the one loop that takes
-// the format at run time.
-template <uint32_t Index>
+// the format at run time. The sample tells its own format, so one entry point per output channel
+// count and interpolation mode serves the entries of all sample formats.
+template <uint32_t OutputChannels, uint32_t Interpolation>
 uint32_t MixAnyFormatAt(uint32_t position, float* buffer, const VoiceSlot* slot, const Sample* sample,
                         uint32_t frames)
 {
-    return MixFramesAnyFormat(Index, position, buffer, slot, sample, frames);
+    return MixFramesAnyFormat(MixingRoutineIndex(*sample, OutputChannels, Interpolation), position,
+                              buffer, slot, sample, frames);
 }
 
 template <uint32_t Index>
 constexpr MixingRoutine RoutineAt()
 {
-#if VX_COMPACT_MIXING
-    return &MixAnyFormatAt<Index>;
-#else
     constexpr uint32_t k = Index / InterpolationModeCount;
     constexpr uint32_t interpolation = Index % InterpolationModeCount;
+#if VX_COMPACT_MIXING
+    return &MixAnyFormatAt<(k & MixingStereoOutput) != 0 ? 2 : 1, interpolation>;
+#else
     return &MixFrames<(k & Mixing16Bit) != 0 ? 16 : 8, (k & MixingUnsigned) != 0,
                       (k & MixingStereoSample) != 0 ? 2 : 1, (k & MixingStereoOutput) != 0 ? 2 : 1,
                       interpolation>;
