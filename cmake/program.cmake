@@ -37,6 +37,9 @@ target_compile_options(vxprogram PRIVATE ${program_flags} -Oz)
 # Every mixing routine but the played one through one loop for all formats (same bits, less code).
 target_compile_definitions(vxprogram PRIVATE VX_COMPACT_MIXING=1)
 target_link_libraries(vxprogram PUBLIC ${program_libs})
+# The 64-bit division helpers are called only from the code that link-time optimisation generates,
+# so they must be plain objects for the linker to find them before libgcc's.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/platform/win32/int64_division.cpp PROPERTIES COMPILE_OPTIONS -fno-lto)
 
 # The song goes in packed, unpacked at start into the block the loader reads. A packer for the
 # build machine (its own compiler) makes the packed copy and checks that it unpacks to the same bytes.
