@@ -77,8 +77,8 @@ endif()
 target_link_options(glassgarden PRIVATE -nostartfiles -Wl,-e,${entry} -Wl,--gc-sections,--disable-reloc-section
                     $<$<CONFIG:Release,MinSizeRel>:-s>)
 target_link_libraries(glassgarden PRIVATE vxprogram)
-# The unwind tables (.eh_frame, .eh_fram once stripped) that libgcc's 64-bit division helpers
-# bring along: nothing reads them without exceptions and the C runtime's start-up code.
+# The unwind tables (.eh_frame, .eh_fram once stripped) that runtime objects bring along (libstdc++'s
+# operator delete): nothing reads them without exceptions and the C runtime's start-up code.
 add_custom_command(TARGET glassgarden POST_BUILD
                    COMMAND ${CMAKE_OBJCOPY} --wildcard --remove-section .eh_fram* $<TARGET_FILE:glassgarden> VERBATIM)
 set_property(TARGET vxprogram glassgarden PROPERTY INTERPROCEDURAL_OPTIMIZATION ON)
