@@ -7,9 +7,9 @@ void ConvertingSoundSystem::writeOutput(uint8_t** outputs, uint32_t count, uint3
 {
     if (mixer == nullptr)
         return;
-    uint32_t samples = static_cast<uint32_t>(outputChannels) * frames;
+    uint32_t values = static_cast<uint32_t>(outputChannels) * frames;
     if (count == 1)
-        mixer->convertInterleaved(outputs[0], samples, voiceCount, outputBits, unsignedOutput);
+        mixer->convertInterleaved(outputs[0], values, voiceCount, outputBits, unsignedOutput);
     else
-        mixer->convertSplit(outputs, count, samples, voiceCount, outputBits, unsignedOutput);
+        mixer->convertSplit(outputs, count, values, voiceCount, outputBits, unsignedOutput);
 }

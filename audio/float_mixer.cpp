@@ -7,7 +7,7 @@
 #include "audio/sample.h"
 #include "audio/voice_slot.h"
 
-uint32_t* FloatMixer::mixVoice(uint32_t* newPosition, float* buffer, VoiceSlot* slot,
+uint32_t* FloatMixer::mixVoice(uint32_t* newPosition, float* target, VoiceSlot* slot,
                                Sample* sample, uint32_t frames, uint16_t outputChannels)
 {
     uint32_t index = MixingRoutineIndex(*sample, outputChannels, interpolation);
@@ -15,7 +15,7 @@ uint32_t* FloatMixer::mixVoice(uint32_t* newPosition, float* buffer, VoiceSlot* 
         *newPosition = AdvancePosition(slot->position, slot->step, frames);
         return newPosition;
     }
-    *newPosition = MixingRoutines[index](slot->position, buffer, slot, sample, frames);
+    *newPosition = MixingRoutines[index](slot->position, target, slot, sample, frames);
     return newPosition;
 }
 

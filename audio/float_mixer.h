@@ -10,7 +10,7 @@ public:
 
     // A sample format or output channel count without a routine, or a sample without data,
     // mixes nothing; the position still advances by frames x step.
-    uint32_t* mixVoice(uint32_t* newPosition, float* buffer, VoiceSlot* slot, Sample* sample,
+    uint32_t* mixVoice(uint32_t* newPosition, float* target, VoiceSlot* slot, Sample* sample,
                        uint32_t frames, uint16_t outputChannels) override;
     // Output widths other than 8 and 16 bits write nothing.
     void convertInterleaved(uint8_t* output, uint32_t samples, uint16_t voices, uint16_t bits,

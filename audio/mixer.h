@@ -22,9 +22,9 @@ public:
     virtual float* beginPass(uint32_t frames, uint16_t channels);
     // Closes the pass, zeroing what it used when a voice was mixed into it.
     virtual void endPass();
-    // Adds frames output frames of the slot's voice into buffer, from the slot's position; stores
+    // Adds frames output frames of the slot's voice into target, from the slot's position; stores
     // the position after the last frame in *newPosition and returns newPosition.
-    virtual uint32_t* mixVoice(uint32_t* newPosition, float* buffer, VoiceSlot* slot, Sample* sample,
+    virtual uint32_t* mixVoice(uint32_t* newPosition, float* target, VoiceSlot* slot, Sample* sample,
                                uint32_t frames, uint16_t outputChannels) = 0;
     // Converts samples buffer values into one interleaved output region.
     virtual void convertInterleaved(uint8_t* output, uint32_t samples, uint16_t voices, uint16_t bits,

@@ -5,18 +5,34 @@
 
 #include "audio/linear_stereo_routines.h"
 #include "audio/mix_frames.h"
+#include "audio/mix_frames_any_format.h"
 #include "audio/mono8_stereo_linear.h"
 
 namespace {
+
+// Builds for size (VX_COMPACT_MIXING) route every generated entry through the one loop that takes
+// the format at run time. The sample tells its own format, so one entry point per output channel
+// count and interpolation mode serves the entries of all sample formats.
+template <uint32_t OutputChannels, uint32_t Interpolation>
+uint32_t MixAnyFormatAt(uint32_t position, float* buffer, const VoiceSlot* slot, const Sample* sample,
+                        uint32_t frames)
+{
+    return MixFramesAnyFormat(MixingRoutineIndex(*sample, OutputChannels, Interpolation), position,
+                              buffer, slot, sample, frames);
+}
 
 template <uint32_t Index>
 constexpr MixingRoutine RoutineAt()
 {
     constexpr uint32_t k = Index / InterpolationModeCount;
     constexpr uint32_t interpolation = Index % InterpolationModeCount;
+#if VX_COMPACT_MIXING
+    return &MixAnyFormatAt<(k & MixingStereoOutput) != 0 ? 2 : 1, interpolation>;
+#else
     return &MixFrames<(k & Mixing16Bit) != 0 ? 16 : 8, (k & MixingUnsigned) != 0,
                       (k & MixingStereoSample) != 0 ? 2 : 1, (k & MixingStereoOutput) != 0 ? 2 : 1,
                       interpolation>;
+#endif
 }
 
 template <std::size_t... Index>
@@ -29,7 +45,8 @@ constexpr std::array<MixingRoutine, MixingRoutineCount> GeneratedRoutines =
     MakeRoutines(std::make_index_sequence<MixingRoutineCount>());
 
 // The linear routines for signed samples and stereo output, the ones songs play through, have
-// vectorised versions that give the same bits.
+// vectorised versions that give the same bits. Builds for size keep only the one the program
+// plays, signed 8-bit mono.
 constexpr uint32_t LinearStereoIndex(uint32_t format)
 {
     return InterpolationModeCount * (MixingStereoOutput | format) + InterpolationLinear;
@@ -39,9 +56,11 @@ constexpr std::array<MixingRoutine, MixingRoutineCount> WithFastRoutines()
 {
     std::array<MixingRoutine, MixingRoutineCount> routines = GeneratedRoutines;
     routines[LinearStereoIndex(0)] = &MixMono8StereoLinear;
+#if !VX_COMPACT_MIXING
     routines[LinearStereoIndex(Mixing16Bit)] = &MixMono16StereoLinear;
     routines[LinearStereoIndex(MixingStereoSample)] = &MixStereo8StereoLinear;
     routines[LinearStereoIndex(Mixing16Bit | MixingStereoSample)] = &MixStereo16StereoLinear;
+#endif
     return routines;
 }
 

@@ -64,11 +64,11 @@ bool SoftwareSoundSystem::setVoiceCount(uint16_t count)
     return ok;
 }
 
-bool SoftwareSoundSystem::open(uint16_t bits, uint32_t rate, uint16_t channels, uint32_t format)
+bool SoftwareSoundSystem::open(uint16_t bits, uint32_t frameRate, uint16_t channels, uint32_t format)
 {
     // The render loop reads the format: it changes only while the loop is kept out.
     lock.Lock(true);
-    if (!SoundSystem::open(bits, rate, channels, format)) {
+    if (!SoundSystem::open(bits, frameRate, channels, format)) {
         lock.Unlock();
         return false;
     }

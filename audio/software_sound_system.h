@@ -43,7 +43,7 @@ public:
     void setVoicePosition(Voice* voice, uint32_t frame) override;
     uint32_t getVoicePosition(Voice* voice) override;
     bool setVoiceCount(uint16_t count) override;
-    bool open(uint16_t bits, uint32_t rate, uint16_t channels, uint32_t format) override;
+    bool open(uint16_t bits, uint32_t frameRate, uint16_t channels, uint32_t format) override;
     bool setMixer(Mixer* mixer) override;
     Mixer* getMixer() override;
     void setMasterVolume(uint8_t volume) override;

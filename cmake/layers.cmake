@@ -38,7 +38,7 @@ else()
 endif()
 
 vx_layer(vxbase   DIRS memory platform OS_DIRS platform/${VX_OS_DIR} SYSLIBS ${VX_BASE_SYSLIBS})
-vx_layer(vxaudio  DIRS audio audio/directsound audio/directsound/virtual
+vx_layer(vxaudio  DIRS audio audio/directsound
                   OS_DIRS ${VX_AUDIO_DEVICE_DIR} DEPS vxbase SYSLIBS ${VX_AUDIO_SYSLIBS})
 vx_layer(vxplayer DIRS player DEPS vxaudio)
 vx_layer(vxframe  DIRS frame OS_DIRS frame/${VX_OS_DIR} DEPS vxplayer)
@@ -47,8 +47,9 @@ vx_layer(vxframe  DIRS frame OS_DIRS frame/${VX_OS_DIR} DEPS vxplayer)
 include(cmake/embed.cmake)
 include(cmake/program.cmake)
 
-# Tools: every folder tools/vx*/ is one executable of that name (its main); every other folder
-# under tools/ (common, song, convert, ...) is library code shared by the tools and their tests.
+# Tools: every folder tools/vx*/ is one executable of that name, built from its main.cpp; the
+# folder's other files (the tool's command) and every other folder under tools/ (common, song,
+# convert, ...) are library code shared by the tools and their tests.
 file(GLOB tool_dirs LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tools/*)
 set(tool_lib_dirs)
 set(tool_names)
@@ -64,9 +65,9 @@ foreach(dir ${tool_dirs})
 endforeach()
 vx_layer(vxtools DIRS ${tool_lib_dirs} DEPS vxplayer)
 foreach(tool ${tool_names})
-  file(GLOB tool_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/${tool}/*.cpp)
-  if(tool_srcs)
-    add_executable(${tool} ${tool_srcs})
-    target_link_libraries(${tool} PRIVATE vxtools vxsongdata)
-  endif()
+  file(GLOB command_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/${tool}/*.cpp)
+  list(REMOVE_ITEM command_srcs ${CMAKE_SOURCE_DIR}/tools/${tool}/main.cpp)
+  target_sources(vxtools PRIVATE ${command_srcs})
+  add_executable(${tool} ${CMAKE_SOURCE_DIR}/tools/${tool}/main.cpp)
+  target_link_libraries(${tool} PRIVATE vxtools vxsongdata)
 endforeach()

@@ -34,7 +34,12 @@ add_library(vxprogram_fast OBJECT ${program_fast_sources})
 target_compile_options(vxprogram_fast PRIVATE ${program_flags} -O3)
 add_library(vxprogram STATIC ${program_sources} $<TARGET_OBJECTS:vxprogram_fast>)
 target_compile_options(vxprogram PRIVATE ${program_flags} -Oz)
+# Every mixing routine but the played one through one loop for all formats (same bits, less code).
+target_compile_definitions(vxprogram PRIVATE VX_COMPACT_MIXING=1)
 target_link_libraries(vxprogram PUBLIC ${program_libs})
+# The 64-bit division helpers are called only from the code that link-time optimisation generates,
+# so they must be plain objects for the linker to find them before libgcc's.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/platform/win32/int64_division.cpp PROPERTIES COMPILE_OPTIONS -fno-lto)
 
 # The song goes in packed, unpacked at start into the block the loader reads. A packer for the
 # build machine (its own compiler) makes the packed copy and checks that it unpacks to the same bytes.
@@ -54,6 +59,7 @@ if(EXISTS ${VX_SONG_IMAGE})
   set(song_cpp ${CMAKE_BINARY_DIR}/generated/packed_song.cpp)
   add_custom_command(
     OUTPUT ${song_cpp}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
     COMMAND ${packer} ${VX_SONG_IMAGE} ${song_cpp}
     DEPENDS ${packer} ${VX_SONG_IMAGE}
     VERBATIM)
@@ -71,4 +77,8 @@ endif()
 target_link_options(glassgarden PRIVATE -nostartfiles -Wl,-e,${entry} -Wl,--gc-sections,--disable-reloc-section
                     $<$<CONFIG:Release,MinSizeRel>:-s>)
 target_link_libraries(glassgarden PRIVATE vxprogram)
+# The unwind tables (.eh_frame, .eh_fram once stripped) that runtime objects bring along (libstdc++'s
+# operator delete): nothing reads them without exceptions and the C runtime's start-up code.
+add_custom_command(TARGET glassgarden POST_BUILD
+                   COMMAND ${CMAKE_OBJCOPY} --wildcard --remove-section .eh_fram* $<TARGET_FILE:glassgarden> VERBATIM)
 set_property(TARGET vxprogram glassgarden PROPERTY INTERPROCEDURAL_OPTIMIZATION ON)

@@ -1,7 +1,7 @@
 #include "frame/song_playback.h"
 
+#include "audio/audio_chain.h"
 #include "audio/directsound/direct_sound_system.h"
-#include "frame/audio_chain.h"
 #include "memory/object.h"
 #include "player/create_module_player.h"
 #include "player/module_player.h"

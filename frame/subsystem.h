@@ -17,7 +17,7 @@ public:
     virtual bool init();     // the base does nothing and returns false
     virtual bool shutdown(); // the base does nothing and returns false
     virtual ~Subsystem();
-    void destroy(uint32_t flags) { DestroyObject(this, flags); }
+    void destroy(uint32_t how) { DestroyObject(this, how); }
 
     uint8_t flags = 0;  // SubsystemInitialised
     uint8_t priority;   // lower values start first and stop last

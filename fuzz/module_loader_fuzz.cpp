@@ -13,16 +13,9 @@
 #include "player/module_format.h"
 #include "player/module_player.h"
 #include "player/sample_info.h"
+#include "tests/support/silent_sound_system.h"
 
 namespace {
-
-class SampleTableSoundSystem : public SoundSystem {
-public:
-    void startVoice(Voice*, uint32_t) override {}
-    void stopVoice(Voice*) override {}
-    void setVoicePosition(Voice*, uint32_t) override {}
-    uint32_t getVoicePosition(Voice*) override { return 0; }
-};
 
 volatile uint32_t sink;
 
@@ -88,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint8_t* image = reinterpret_cast<uint8_t*>(words.data());
     const bool valid = CheckModuleImage(image, size, nullptr, nullptr);
 
-    SampleTableSoundSystem* sound = NewObject<SampleTableSoundSystem>();
+    SilentSoundSystem* sound = NewObject<SilentSoundSystem>();
     ModulePlayer* player = NewObject<ModulePlayer>();
     Require(sound != nullptr && player != nullptr);
     const bool loaded = player->load(image, static_cast<uint32_t>(size));

@@ -34,7 +34,9 @@ void Heap::Walk(Visitor visitor, void* user) { OsHeapWalk(handle, visitor, user)
 void Heap::MemoryStatus(uint32_t& total, uint32_t& available) { OsMemoryStatus(total, available); }
 
 namespace {
-Heap processHeap;
+// The interface as it is, made destructible for static storage.
+class ProcessHeap final : public Heap {};
+ProcessHeap processHeap;
 Heap* installedHeap = nullptr;
 } // namespace
 

@@ -19,6 +19,10 @@ public:
     virtual void MemoryStatus(uint32_t& total, uint32_t& available);       // slot 9
 
     void* handle = nullptr;
+
+protected:
+    // Not virtual, which would take a slot: a Heap is never destroyed through a base pointer.
+    ~Heap() = default;
 };
 
 // The heap the allocator uses: the process-wide instance unless one was installed with UseHeap.

@@ -1,8 +1,8 @@
 #include "audio/directsound/direct_sound_system.h"
 
-#include "audio/directsound/thread_end_wait.h"
 #include "platform/clock.h"
 #include "platform/process_info.h"
+#include "platform/thread_end_wait.h"
 
 namespace {
 // Pans of the two ring buffers, in hundredths of a decibel of attenuation of the other side.
@@ -61,32 +61,32 @@ DirectSoundSystem::~DirectSoundSystem() {
     bufferLock.Destroy();
 }
 
-bool DirectSoundSystem::open(uint16_t bits, uint32_t rate, uint16_t channels, uint32_t format) {
+bool DirectSoundSystem::open(uint16_t bits, uint32_t frameRate, uint16_t channels, uint32_t format) {
     // Two channels into the two mono buffers, in 8- or 16-bit samples, is all the output stage
     // carries: any other layout would render past the locked ranges or leave part of them stale.
     if (channels != OutputBufferCount || (bits != 8 && bits != 16)) return false;
     // A pass renders in the sound system's format into the buffers it locked: the format changes
     // only while no pass runs, together with the buffers.
     bufferLock.Lock(true);
-    bool ok = SoftwareSoundSystem::open(bits, rate, channels, format) && device != nullptr;
+    bool ok = SoftwareSoundSystem::open(bits, frameRate, channels, format) && device != nullptr;
     if (ok) {
         StopBuffers();
-        ok = device->startPrimary(OutputFormat{bits, rate, channels}) && createBuffers(bits, rate);
+        ok = device->startPrimary(OutputFormat{bits, frameRate, channels}) && createBuffers(bits, frameRate);
     }
     bufferLock.Unlock();
     return ok;
 }
 
-bool DirectSoundSystem::createBuffers(uint16_t bits, uint32_t rate) {
+bool DirectSoundSystem::createBuffers(uint16_t bits, uint32_t frameRate) {
     uint32_t frameBytes = bits / 8u;
     if (frameBytes == 0) return false;
-    OutputFormat mono{bits, rate, 1};
-    bufferBytes = OutputBufferBytes(frameBytes * rate, frameBytes);
+    OutputFormat mono{bits, frameRate, 1};
+    bufferBytes = OutputBufferBytes(frameBytes * frameRate, frameBytes);
     for (uint32_t i = 0; i < OutputBufferCount; ++i) {
         if (!device->createBuffer(i, mono, bufferBytes)) return false;
         SilenceBuffer(i);
         device->setVolume(i, VolumeFull);
-        device->setFrequency(i, rate);
+        device->setFrequency(i, frameRate);
         if (i == OutputLeft) {
             device->setPan(i, PanHardLeft);
             if (!device->setNotifications(bufferBytes / 2, bufferBytes - frameBytes)) return false;
@@ -97,7 +97,7 @@ bool DirectSoundSystem::createBuffers(uint16_t bits, uint32_t rate) {
     frameMask = 0u - frameBytes;
     writePos[OutputLeft] = 0;
     writePos[OutputRight] = 0;
-    bufferMicroseconds = static_cast<uint32_t>(uint64_t{bufferBytes / frameBytes} * 1000000u / rate);
+    bufferMicroseconds = static_cast<uint32_t>(uint64_t{bufferBytes / frameBytes} * 1000000u / frameRate);
     lastPass = static_cast<uint32_t>(ClockMicroseconds());
     // Started one after the other, then both put back to the start so that they play in step.
     device->play(OutputLeft);

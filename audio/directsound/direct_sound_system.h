@@ -27,7 +27,7 @@ public:
 
     // Sets up the whole output chain; false when any part of it fails. Only stereo in 8 or 16 bits
     // is accepted; anything else is refused before anything changes.
-    bool open(uint16_t bits, uint32_t rate, uint16_t channels, uint32_t format) override;
+    bool open(uint16_t bits, uint32_t frameRate, uint16_t channels, uint32_t format) override;
     // The output loop: one Refill per wake-up until quit is set; returns 0.
     uint32_t Run(uint32_t parameter) override;
 
@@ -58,7 +58,7 @@ private:
     void setUp(OutputDevice* outputDevice);
     // The free bytes that play and write positions standing together stand for, at time now.
     uint32_t equalPositionsFree(uint32_t now);
-    bool createBuffers(uint16_t bits, uint32_t rate);
+    bool createBuffers(uint16_t bits, uint32_t frameRate);
 };
 
 // The ring buffer size for a mono byte rate: a tenth of a second, rounded down, raised to whole

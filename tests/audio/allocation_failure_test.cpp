@@ -5,7 +5,7 @@
 #include "audio/play_sample.h"
 #include "audio/sample_entry.h"
 #include "audio/voice.h"
-#include "tests/audio/refusing_heap.h"
+#include "tests/support/refusing_heap.h"
 #include "tests/support/audio_harness.h"
 
 namespace {

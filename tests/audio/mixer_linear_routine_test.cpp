@@ -209,6 +209,6 @@ TEST_P(MixerLinearRoutineFast, EqualsThePlainRoutineBitForBit)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, MixerLinearRoutineFast, testing::ValuesIn(FastPaths),
-                         [](const testing::TestParamInfo<FastPath>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<FastPath>& caseInfo) { return std::string(caseInfo.param.name); });
 
 }  // namespace

@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
                  SampleLoop | SamplePingPong, 10, 20},
         LoopCase{"ForwardLoop", 0, 0, 0, 100, 50, 0, SampleLoop, 50, 100},
         LoopCase{"EmptyRangeAccepted", 0, 0, 0, 40, 40, 0, SampleLoop, 40, 40}),
-    [](const ::testing::TestParamInfo<LoopCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<LoopCase>& caseInfo) { return caseInfo.param.name; });
 
 TEST(Sample, FrameCountFollowsTheFormat)
 {

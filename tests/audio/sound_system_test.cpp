@@ -12,17 +12,9 @@
 #include "memory/object.h"
 #include "tests/support/audio_harness.h"
 #include "tests/support/recording_mixer.h"
+#include "tests/support/silent_sound_system.h"
 
 namespace {
-
-// The root class alone: the abstract voice operations do nothing here.
-class RootSoundSystem : public SoundSystem {
-public:
-    void startVoice(Voice*, uint32_t) override {}
-    void stopVoice(Voice*) override {}
-    void setVoicePosition(Voice*, uint32_t) override {}
-    uint32_t getVoicePosition(Voice*) override { return 0; }
-};
 
 // A Mixer whose reserve always fails.
 class UnreservableMixer : public RecordingMixer {
@@ -55,7 +47,7 @@ TEST(SoundSystem, TheFirstConstructedIsCurrentUntilDestroyed)
 
 TEST(SoundSystem, InitialValues)
 {
-    RootSoundSystem root;
+    SilentSoundSystem root;
     EXPECT_EQ(root.masterVolume, 255);
     EXPECT_EQ(root.panSeparation, 127);
     EXPECT_EQ(root.masterPan, 0);
@@ -89,12 +81,12 @@ TEST(SoundSystem, OpenChoosesTheAutomaticFormatFromTheWidth)
         {16, 44100, 0, OutputSigned, false, 7},
     };
     for (const OpenCase& c : cases) {
-        RootSoundSystem root;
+        SilentSoundSystem root;
         root.unsignedOutput = 7;
         EXPECT_EQ(root.open(c.bits, c.rate, c.channels, c.format), c.result) << c.bits << " " << c.format;
         EXPECT_EQ(root.unsignedOutput, c.unsignedOutput) << c.bits << " " << c.format;
     }
-    RootSoundSystem root;
+    SilentSoundSystem root;
     root.open(24, 48000, 2, OutputAutomatic);  // refused, but the values are stored already
     EXPECT_EQ(root.outputBits, 24);
     EXPECT_EQ(root.outputRate, 48000u);
@@ -103,7 +95,7 @@ TEST(SoundSystem, OpenChoosesTheAutomaticFormatFromTheWidth)
 
 TEST(SoundSystem, RootOperationsOnlyChangeTheRecords)
 {
-    RootSoundSystem root;
+    SilentSoundSystem root;
     Voice voice;
     root.pauseVoice(&voice);
     root.holdVoice(&voice);
@@ -131,7 +123,7 @@ TEST(SoundSystem, RootOperationsOnlyChangeTheRecords)
 
 TEST(SoundSystem, RootRefusesEveryVoiceCount)
 {
-    RootSoundSystem root;
+    SilentSoundSystem root;
     EXPECT_FALSE(root.setVoiceCount(1));
     EXPECT_FALSE(root.setVoiceCount(0));
     EXPECT_EQ(root.voices, nullptr);

@@ -70,8 +70,8 @@ bool RenderWith(const std::string& command, const std::string& wav, std::vector<
     uint32_t rate = 0;
     const bool ok = ReadStereoWav16(wav, left, right, rate, error);
     std::remove(wav.c_str());
-    if (ok && rate != OfflineRate) error = "rendered at " + std::to_string(rate) + " Hz";
-    return ok && rate == OfflineRate;
+    if (ok && rate != AudioChainRate) error = "rendered at " + std::to_string(rate) + " Hz";
+    return ok && rate == AudioChainRate;
 }
 
 std::string OpenMptCommand(const std::string& path, const std::string& wav) {
@@ -102,7 +102,7 @@ double Median(std::vector<double> v) {
 // A pulse every half second, and a copy 0.4% slower (240 ms behind after a minute): the blocks
 // follow the drift; another rhythm does not agree.
 TEST(LoudnessAgreement, FollowsADriftingTempoButNotAnotherSong) {
-    const size_t frames = 20 * OfflineRate;
+    const size_t frames = 20 * AudioChainRate;
     std::vector<int16_t> pulses(frames), drifting(frames), other(frames), silence(frames, 0);
     for (size_t i = 0; i < frames; ++i) {
         const int16_t tone = (i / 20) % 2 ? 8000 : -8000;
@@ -137,7 +137,7 @@ TEST(ReferencePlayers, ConvertedSongsAgreeWithThemAsCloselyAsTheyAgreeWithEachOt
 
         RenderedAudio ours;
         std::string error;
-        ASSERT_TRUE(RenderModule(converted.image, OfflineRenderSettings{}, RenderLength{false, kSeconds * OfflineRate}, ours, error)) << error;
+        ASSERT_TRUE(RenderModule(converted.image, OfflineRenderSettings{}, RenderLength{false, kSeconds * AudioChainRate}, ours, error)) << error;
         std::vector<int16_t> mptLeft, mptRight, xmpLeft, xmpRight;
         // Named after the process too: other test runs may render the same song at the same time.
         const std::string wav = testing::TempDir() + "/reference_" + std::to_string(getpid()) + "_" + name + ".wav";

@@ -11,12 +11,13 @@
 #include "player/effect_command.h"
 #include "player/module_format.h"
 #include "tests/support/byte_writer.h"
+#include "tests/support/tool_run.h"
 #include "tools/convert/conversion_report.h"
-#include "tools/convert/convert_command.h"
 #include "tools/convert/convert_tracker_file.h"
 #include "tools/convert/mod_reader.h"
 #include "tools/convert/tracker_to_module.h"
 #include "tools/convert/xm_reader.h"
+#include "tools/vxconvert/convert_command.h"
 
 namespace {
 
@@ -208,23 +209,11 @@ protected:
     std::string out = dir + "vxconvert_out.vxm";
     std::string messages;
 
-    int run(std::vector<std::string> args, std::string* printed = nullptr) {
-        std::vector<const char*> argv = {"vxconvert"};
-        for (const std::string& a : args) argv.push_back(a.c_str());
-        std::FILE* o = std::tmpfile();
-        std::FILE* e = std::tmpfile();
-        const int code = RunConvertCommand(static_cast<int>(argv.size()), argv.data(), o, e);
-        if (printed) *printed = Read(o);
-        messages = Read(e);
-        std::fclose(o);
-        std::fclose(e);
-        return code;
-    }
-    static std::string Read(std::FILE* f) {
-        std::string s;
-        std::rewind(f);
-        for (int c; (c = std::fgetc(f)) != EOF;) s += static_cast<char>(c);
-        return s;
+    int run(const std::vector<std::string>& args, std::string* printed = nullptr) {
+        const ToolRun result = RunTool(RunConvert, args);
+        if (printed) *printed = result.out;
+        messages = result.err;
+        return result.code;
     }
     std::string write(const std::string& name, const std::vector<uint8_t>& bytes) {
         const std::string path = dir + name;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "audio/current_sound_system.h"
-#include "audio/directsound/virtual/virtual_output_device.h"
+#include "tests/support/virtual_output_device.h"
 #include "memory/object.h"
 
 namespace {

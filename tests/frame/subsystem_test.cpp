@@ -14,9 +14,9 @@ std::vector<std::string> calls;
 
 class RecordingSubsystem : public Subsystem {
 public:
-    RecordingSubsystem(const char* name, uint8_t priority, PtrArray& registry, bool initResult = true,
+    RecordingSubsystem(const char* label, uint8_t rank, PtrArray& registry, bool initResult = true,
                        bool shutdownResult = true)
-        : Subsystem(name, priority, registry), initResult_(initResult), shutdownResult_(shutdownResult) {}
+        : Subsystem(label, rank, registry), initResult_(initResult), shutdownResult_(shutdownResult) {}
     bool init() override {
         calls.push_back(std::string("init ") + name);
         return initResult_;

@@ -102,7 +102,7 @@ TEST(MemAlloc, SizeThatCannotCarryAHeaderIsRefused) {
 
 // A heap that hands out raw blocks at chosen distances from an alignment boundary, so every
 // placement of the user block can be checked.
-class ShiftingHeap : public Heap {
+class ShiftingHeap final : public Heap {
 public:
     ShiftingHeap() { UseHeap(this); handle = this; }
     ~ShiftingHeap() { UseHeap(nullptr); }

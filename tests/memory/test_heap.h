@@ -5,7 +5,7 @@
 
 #include "memory/heap.h"
 
-class TestHeap : public Heap {
+class TestHeap final : public Heap {
 public:
     TestHeap() : real_(UseHeap(this)) { handle = real_->handle; }
     ~TestHeap() { UseHeap(nullptr); }

@@ -2,10 +2,12 @@
 
 #include <typeinfo>
 
+#include "audio/audio_chain.h"
+#include "audio/converting_sound_system.h"
 #include "audio/float_mixer.h"
-#include "frame/audio_chain.h"
 #include "player/create_module_player.h"
 #include "player/module_player.h"
+#include "tests/support/refusing_heap.h"
 #include "tools/common/module_writer.h"
 
 namespace {
@@ -18,12 +20,12 @@ TEST_F(OutputStageTest, TheAudioChainIsTheProgramsFormatWithALinearFloatMixer) {
     EXPECT_EQ(system->outputChannels, 2);
     EXPECT_EQ(system->unsignedOutput, 0u);
     EXPECT_EQ(system->voiceCount, 8);
-    Mixer* mixer = system->getMixer();
-    ASSERT_NE(mixer, nullptr);
-    EXPECT_EQ(typeid(*mixer), typeid(FloatMixer));
-    EXPECT_EQ(mixer->interpolation, 1u);
-    EXPECT_EQ(mixer->amplification, 1);
-    EXPECT_TRUE(mixer->hasBuffer());
+    Mixer* attached = system->getMixer();
+    ASSERT_NE(attached, nullptr);
+    EXPECT_EQ(typeid(*attached), typeid(FloatMixer));
+    EXPECT_EQ(attached->interpolation, 1u);
+    EXPECT_EQ(attached->amplification, 1);
+    EXPECT_TRUE(attached->hasBuffer());
     EXPECT_EQ(device->buffers[OutputLeft].bytes, 8820u);
 }
 
@@ -33,6 +35,18 @@ TEST_F(OutputStageTest, WithoutADeviceTheChainStopsAtOpen) {
     EXPECT_FALSE(SetUpAudioChain(system));
     EXPECT_EQ(system->voiceCount, 0);
     EXPECT_EQ(system->getMixer(), nullptr);
+}
+
+TEST(AudioChain, AMixerRefusedForWantOfItsBufferIsFreed) {
+    RefusingHeap heap;
+    heap.refuseOver = 4096;  // the mixer's buffer (16 KB), not the mixer or the voice pool
+    auto* system = NewObject<ConvertingSoundSystem>();
+    ASSERT_NE(system, nullptr);
+    EXPECT_FALSE(SetUpAudioChain(system));
+    EXPECT_EQ(system->voiceCount, AudioChainVoices);
+    EXPECT_EQ(system->getMixer(), nullptr);
+    system->destroy(DestroyAndFree);
+    EXPECT_EQ(heap.live, 0);
 }
 
 // The player's sound system is the current one: the first constructed.

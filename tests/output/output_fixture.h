@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/directsound/direct_sound_system.h"
-#include "audio/directsound/virtual/virtual_output_device.h"
+#include "tests/support/virtual_output_device.h"
 #include "memory/object.h"
 #include "tests/support/recording_mixer.h"
 #include "tests/support/virtual_clock.h"

@@ -189,6 +189,6 @@ INSTANTIATE_TEST_SUITE_P(
         OpenFailure{"LeftBuffer", [](VirtualOutputDevice& d) { d.buffers[OutputLeft].failCreate = true; }, 0, 0},
         OpenFailure{"Notifications", [](VirtualOutputDevice& d) { d.failNotifications = true; }, 1, 0},
         OpenFailure{"RightBuffer", [](VirtualOutputDevice& d) { d.buffers[OutputRight].failCreate = true; }, 1, 0}),
-    [](const ::testing::TestParamInfo<OpenFailure>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<OpenFailure>& caseInfo) { return std::string(caseInfo.param.name); });
 
 } // namespace

@@ -190,6 +190,6 @@ INSTANTIATE_TEST_SUITE_P(
         LockCase{"LeftFailedIsNotRestored", {LockStatus::Failed}, {}, false, 0, 0, 0, 0},
         LockCase{"RightFailedUnlocksTheLeft", {}, {LockStatus::Failed}, false, 0, 0, 1, 0},
         LockCase{"RightLostTwiceUnlocksTheLeft", {}, {LockStatus::Lost, LockStatus::Lost}, false, 0, 1, 1, 0}),
-    [](const ::testing::TestParamInfo<LockCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<LockCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 } // namespace

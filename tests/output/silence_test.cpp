@@ -37,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
         SilenceCase{"OwnUnsigned16OddCount", 0, 16, 1, 5, {0, 0x80, 0, 0x80, 0x11, 0x11}},
         SilenceCase{"OwnUnsignedOtherWidth", 0, 24, 1, 3, {0x11, 0x11, 0x11}},
         SilenceCase{"OtherWidth", 24, 16, 0, 3, {0x11, 0x11, 0x11}}),
-    [](const ::testing::TestParamInfo<SilenceCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<SilenceCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(OutputStageTest, FreshSignedBuffersHoldOnlyZeroBytes) {
     build();

@@ -100,9 +100,9 @@ TEST(Thread, TerminateReturnsOnlyOnceTheThreadHasEnded) {
         thread->released = true;
     });
     thread->Terminate();
-    uint32_t beats = thread->beats.load();
+    uint32_t beatsAtEnd = thread->beats.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(thread->beats.load(), beats);
+    EXPECT_EQ(thread->beats.load(), beatsAtEnd);
     EXPECT_EQ(thread->handle, nullptr);
     releaser.join();
     thread->destroy(DestroyAndFree);

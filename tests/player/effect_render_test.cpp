@@ -12,8 +12,9 @@
 #include "player/module_format.h"
 #include "player/pitch.h"
 #include "tests/player/effect_test_fixture.h"
+#include "tools/common/exit_codes.h"
 #include "tools/common/offline_render.h"
-#include "tools/common/render_command.h"
+#include "tools/vxrender/render_command.h"
 
 using E = EffectCommand;
 
@@ -223,8 +224,7 @@ TEST(EffectRender, EveryCommandRendersThroughVxrender)
             std::ofstream file(module, std::ios::binary);
             file.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
         }
-        const char* argv[] = {"vxrender", module.c_str(), "-o", wav.c_str(), "--seconds", "10"};
-        EXPECT_EQ(RunRenderCommand(6, argv, stderr), ExitSuccess);
+        EXPECT_EQ(RunRender({module, "-o", wav, "--seconds", "10"}, stdout, stderr), ExitSuccess);
         EXPECT_EQ(std::filesystem::file_size(wav), 44u + 10u * 44100u * 4u);
 
         // The same module gives sound, not silence.

@@ -164,7 +164,7 @@ TEST_P(CorruptedModule, IsRejectedWithItsReasonAndLeavesNothingBehind)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRule, CorruptedModule, ::testing::ValuesIn(Corruptions()),
-                         [](const ::testing::TestParamInfo<Corruption>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<Corruption>& caseInfo) { return caseInfo.param.name; });
 
 TEST(ModuleCheck, RejectsAnImageAtAMisalignedAddress)
 {

@@ -172,7 +172,7 @@ TEST_P(ModuleLoad, AllZeroSampleHeaderIsWalkedOver)
 }
 
 INSTANTIATE_TEST_SUITE_P(PackedAndRaw, ModuleLoad, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Packed" : "Raw"; });
+                         [](const ::testing::TestParamInfo<bool>& caseInfo) { return caseInfo.param ? "Packed" : "Raw"; });
 
 TEST_F(ModuleLoaderTest, ChannelDefaultsOfThreeChannelsAreFollowedByOnePaddingByte)
 {

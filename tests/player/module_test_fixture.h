@@ -12,22 +12,14 @@
 #include "player/module_check.h"
 #include "player/module_player.h"
 #include "player/sample_info.h"
+#include "tests/support/silent_sound_system.h"
 #include "tools/common/module_writer.h"
 
 namespace moduletest {
 
-// A sound system that only keeps its sample table; it plays nothing.
-class SampleTableSoundSystem : public SoundSystem {
-public:
-    void startVoice(Voice*, uint32_t) override {}
-    void stopVoice(Voice*) override {}
-    void setVoicePosition(Voice*, uint32_t) override {}
-    uint32_t getVoicePosition(Voice*) override { return 0; }
-};
-
 // Installed in front of the allocator's heap while it exists: counts the blocks taken and not
 // yet given back, and can refuse one chosen allocation.
-class CountingHeap : public Heap {
+class CountingHeap final : public Heap {
 public:
     CountingHeap()
     {
@@ -145,7 +137,7 @@ class ModuleLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        sound = NewObject<SampleTableSoundSystem>();
+        sound = NewObject<SilentSoundSystem>();
         ASSERT_NE(sound, nullptr);
         player = NewObject<ModulePlayer>();
         ASSERT_NE(player, nullptr);
@@ -159,7 +151,7 @@ protected:
             sound->destroy(DestroyAndFree);
     }
 
-    SampleTableSoundSystem* sound = nullptr;
+    SilentSoundSystem* sound = nullptr;
     ModulePlayer* player = nullptr;
 };
 

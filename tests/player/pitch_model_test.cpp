@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         PitchCase{"AmigaNoteZeroClamps", Mode::Amiga, 1, 8363, -1, 54784, 261},
         PitchCase{"AmigaNoteAboveTableClamps", Mode::Amiga, 1, 8363, -2, 14, 1022675},
         PitchCase{"FinetuneLastColumnClamps", Mode::AmigaFinetune, 12, 0xF0, 0, 431 * 32, 1038}),
-    [](const ::testing::TestParamInfo<PitchCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<PitchCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(PlayerTest, FrequencyFromPeriodAtTheEdges) {
     Load(SongModule(1, 1, 1, LinearMode));
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NoteFromPeriodCase{"AmigaNearest", Mode::Amiga, 8363, 1700, 61},
                       NoteFromPeriodCase{"AmigaTieGoesUp", Mode::Amiga, 8363, 1664, 62},
                       NoteFromPeriodCase{"AmigaZero", Mode::Amiga, 8363, 0, 0}),
-    [](const ::testing::TestParamInfo<NoteFromPeriodCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<NoteFromPeriodCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 // NoteFromPeriod undoes PeriodFromNote in every mode, relative note and tuning included.
 TEST_F(PlayerTest, NoteFromPeriodIsTheInverseOfPeriodFromNote) {
@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SlideCase{"UpAmigaLimits", AmigaLimits, false, 6800, 100, 6848},
                       SlideCase{"UpWide", 0, false, 27300, 100, 27392},
                       SlideCase{"UpLinearAbove7680", LinearMode, false, 7650, 100, 7750}),
-    [](const ::testing::TestParamInfo<SlideCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<SlideCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(PlayerTest, SetChannelFrequencySendsToTheVoiceAndKeepsThePeriod) {
     ModuleContent content = SongModule(1, 1, 1, LinearMode);

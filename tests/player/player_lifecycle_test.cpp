@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WrongStateCase{"ResumeWhilePlaying", Setup::Playing, Call::Resume},
                       WrongStateCase{"ResumeWhileStopped", Setup::Stopped, Call::Resume},
                       WrongStateCase{"StopWhileStopped", Setup::Stopped, Call::Stop}),
-    [](const ::testing::TestParamInfo<WrongStateCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<WrongStateCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(PlayerTest, PauseSilencesTheClockAndTheVoicesAndResumeWakesThem) {
     Load(TwoVoiceSong());

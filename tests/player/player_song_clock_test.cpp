@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OrderCase{"EndMarkerEnds", {0, 1, 255, 2}, 0, {0, 1, 0, 1, 0}},
                       OrderCase{"EndMarkerPassedOverWithBit2", {0, 1, 255, 2}, EndMarkerSkipped, {0, 1, 2, 0, 1}},
                       OrderCase{"EndMarkerLastWithBit2", {0, 255}, EndMarkerSkipped, {0, 0, 0}}),
-    [](const ::testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<OrderCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 // The loader accepts order entries that name no pattern (7 of two patterns, 256 past the markers);
 // reaching one restarts the song.

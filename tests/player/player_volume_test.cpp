@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyOffCase{"EnvelopeTakesCellVolume", true, true, 77},
                       KeyOffCase{"NoEnvelopeSilences", false, false, 0},
                       KeyOffCase{"NoEnvelopeTakesCellVolume", false, true, 77}),
-    [](const ::testing::TestParamInfo<KeyOffCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<KeyOffCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(PlayerTest, KeyOffWithoutInstrumentDoesNothing) {
     Load(NoteSong(PlainInstrument()));

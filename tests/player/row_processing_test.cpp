@@ -31,7 +31,7 @@ INSTANTIATE_TEST_SUITE_P(Cells, IgnoredCells,
                          ::testing::Values(IgnoredCase{"InstrumentAboveCount", 2, 49},
                                            IgnoredCase{"Note144", 1, 144},
                                            IgnoredCase{"Note254", 1, 254}),
-                         [](const ::testing::TestParamInfo<IgnoredCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<IgnoredCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(PlayerTest, AnIgnoredCellLeavesTheOtherChannelsAlone) {
     ModuleContent content = SongModule(2, 4);
@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                       InstrumentAloneCase{"VolumeColumnWins", 0, true, 90, false},
                       InstrumentAloneCase{"Bit1Replays", InstrumentReplaysNote, false, SampleDefaultVolume, true},
                       InstrumentAloneCase{"Bits0And1", InstrumentKeepsVolume | InstrumentReplaysNote, false, 40, true}),
-    [](const ::testing::TestParamInfo<InstrumentAloneCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<InstrumentAloneCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(PlayerTest, InstrumentAloneWithTonePortamentoDoesNotReplay) {
     ModuleContent content = SongModule(1, 4);

@@ -5,12 +5,12 @@
 #include "audio/frame_position.h"
 #include "audio/voice_slot.h"
 
-uint32_t* RecordingMixer::mixVoice(uint32_t* newPosition, float* buffer, VoiceSlot* slot, Sample*,
+uint32_t* RecordingMixer::mixVoice(uint32_t* newPosition, float* target, VoiceSlot* slot, Sample*,
                                    uint32_t frames, uint16_t outputChannels)
 {
     MixCall call;
     call.pass = static_cast<uint32_t>(passes.size()) - 1;
-    call.passOffset = static_cast<uint32_t>((buffer - passStart) / outputChannels);
+    call.passOffset = static_cast<uint32_t>((target - passStart) / outputChannels);
     call.voice = slot->voice;
     call.position = slot->position;
     call.step = slot->step;

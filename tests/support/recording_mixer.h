@@ -31,7 +31,7 @@ public:
         uint32_t count;  // output regions; 1 for an interleaved conversion
     };
 
-    uint32_t* mixVoice(uint32_t* newPosition, float* buffer, VoiceSlot* slot, Sample* sample,
+    uint32_t* mixVoice(uint32_t* newPosition, float* target, VoiceSlot* slot, Sample* sample,
                        uint32_t frames, uint16_t outputChannels) override;
     float* beginPass(uint32_t frames, uint16_t channels) override;
     void convertInterleaved(uint8_t* output, uint32_t samples, uint16_t voices, uint16_t bits,

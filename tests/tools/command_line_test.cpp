@@ -9,9 +9,8 @@ namespace {
 
 const std::vector<OptionRule> Options = {{"output", 'o', true}, {"frames", 0, true}, {"quiet", 'q', false}};
 
-bool Parse(CommandLine& line, std::vector<const char*> args, std::string& error) {
-    args.insert(args.begin(), "tool");
-    return line.parse(static_cast<int>(args.size()), args.data(), Options, error);
+bool Parse(CommandLine& line, const std::vector<std::string>& args, std::string& error) {
+    return line.parse(args, Options, error);
 }
 
 TEST(CommandLine, OptionsInEveryFormAndPositionals) {
@@ -25,8 +24,8 @@ TEST(CommandLine, OptionsInEveryFormAndPositionals) {
 }
 
 TEST(CommandLine, RefusesUnknownRepeatedAndIncompleteOptions) {
-    for (std::vector<const char*> args : {std::vector<const char*>{"--nope"}, {"-o", "a", "--output", "b"},
-                                          {"--frames"}, {"--quiet=1"}, {"-x"}}) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--nope"}, {"-o", "a", "--output", "b"}, {"--frames"}, {"--quiet=1"}, {"-x"}}) {
         CommandLine line;
         std::string error;
         EXPECT_FALSE(Parse(line, args, error)) << args[0];

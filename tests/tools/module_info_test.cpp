@@ -2,12 +2,13 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/tool_run.h"
 #include "tools/common/module_summary.h"
 #include "tools/common/module_writer.h"
+#include "tools/vxinfo/info_command.h"
 
 namespace {
 
@@ -64,9 +65,9 @@ private:
 TEST(ModuleInfo, SummarisesAValidModuleAndExitsZero)
 {
     TempFile file(BuildModuleImage(InspectedModule()));
-    std::ostringstream out, err;
-    EXPECT_EQ(RunModuleInfo({file.path()}, out, err), 0);
-    const std::string text = out.str();
+    const ToolRun run = RunTool(RunInfo, {file.path()});
+    EXPECT_EQ(run.code, 0);
+    const std::string& text = run.out;
     const char* expected[] = {
         "song flags: 0x00000050 (CentredPanningCommand LinearMode), pitch linear",
         "instrument flags: 0x00000001 (InstrumentKeepsVolume)",
@@ -84,7 +85,7 @@ TEST(ModuleInfo, SummarisesAValidModuleAndExitsZero)
     };
     for (const char* line : expected)
         EXPECT_NE(text.find(line), std::string::npos) << "missing: " << line << "\nin:\n" << text;
-    EXPECT_TRUE(err.str().empty());
+    EXPECT_TRUE(run.err.empty());
 }
 
 TEST(ModuleInfo, PrintsTheLoaderReasonAndExitsOne)
@@ -92,10 +93,10 @@ TEST(ModuleInfo, PrintsTheLoaderReasonAndExitsOne)
     std::vector<uint8_t> bytes = BuildModuleImage(InspectedModule());
     bytes[44] = 1;  // initialTempo
     TempFile file(bytes);
-    std::ostringstream out, err;
-    EXPECT_EQ(RunModuleInfo({file.path()}, out, err), 1);
-    EXPECT_NE(out.str().find("rejected: initialTempo must be at least 3 (offset 0x2c)"), std::string::npos)
-        << out.str();
+    const ToolRun run = RunTool(RunInfo, {file.path()});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.out.find("rejected: initialTempo must be at least 3 (offset 0x2c)"), std::string::npos)
+        << run.out;
 }
 
 TEST(ModuleInfo, UsageErrorsExitTwo)
@@ -103,17 +104,17 @@ TEST(ModuleInfo, UsageErrorsExitTwo)
     const std::vector<std::vector<std::string>> usages = {
         {}, {"a.vxm", "b.vxm"}, {"--help"}};
     for (const auto& args : usages) {
-        std::ostringstream out, err;
-        EXPECT_EQ(RunModuleInfo(args, out, err), 2) << args.size();
-        EXPECT_FALSE(err.str().empty());
+        const ToolRun run = RunTool(RunInfo, args);
+        EXPECT_EQ(run.code, 2) << args.size();
+        EXPECT_FALSE(run.err.empty());
     }
 }
 
 TEST(ModuleInfo, UnreadableFileExitsOne)
 {
-    std::ostringstream out, err;
-    EXPECT_EQ(RunModuleInfo({::testing::TempDir() + "no such module.vxm"}, out, err), 1);
-    EXPECT_NE(err.str().find("cannot read"), std::string::npos);
+    const ToolRun run = RunTool(RunInfo, {::testing::TempDir() + "no such module.vxm"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("cannot read"), std::string::npos);
 }
 
 TEST(DescribeLoadError, NamesTheCheckTheRecordAndTheOffset)

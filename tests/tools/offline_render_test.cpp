@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The last row at tempo 150 (60 Hz, 735 frames per tick): 4 rows of 5292, one of 4410.
         PassCase{"TempoChangeInTheLastRow", {0, 1}, NoteCell(0, 0, EffectCommand::SetTempo, 150),
                  4 * 5292 + 6 * 735}),
-    [](const ::testing::TestParamInfo<PassCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<PassCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 // A pattern loop back to order 0, row 0 is part of the pass: a 4-row song whose loop plays it
 // three times is one pass of 12 rows, whatever the request size.

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/tool_run.h"
+#include "tools/common/exit_codes.h"
 #include "tools/common/module_writer.h"
-#include "tools/common/render_command.h"
+#include "tools/vxrender/render_command.h"
 
 namespace {
 
@@ -51,31 +53,21 @@ protected:
         content.samples = {sample};
         std::vector<uint8_t> image = BuildModuleImage(content);
         std::ofstream(modulePath, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), image.size());
-        messages = std::tmpfile();
-        ASSERT_NE(messages, nullptr);
     }
     void TearDown() override {
-        std::fclose(messages);
         std::remove(modulePath.c_str());
         std::remove(outputPath.c_str());
     }
 
-    int Run(std::vector<std::string> args) {
-        args.insert(args.begin(), "vxrender");
-        std::vector<const char*> argv;
-        for (const std::string& arg : args) argv.push_back(arg.c_str());
-        return RunRenderCommand(static_cast<int>(argv.size()), argv.data(), messages);
+    int Run(const std::vector<std::string>& args) {
+        last = RunTool(RunRender, args);
+        return last.code;
     }
 
-    std::string Messages() {
-        std::rewind(messages);
-        std::string text;
-        for (int c; (c = std::fgetc(messages)) != EOF;) text += static_cast<char>(c);
-        return text;
-    }
+    std::string Messages() const { return last.err; }
 
     std::string modulePath, outputPath;
-    std::FILE* messages = nullptr;
+    ToolRun last{};
 };
 
 TEST_F(RenderCommand, WritesACanonicalWavOfExactlyTheFramesAskedFor) {
@@ -152,6 +144,6 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"InterpolationThree", {"MODULE", "-o", "OUT", "--interpolation", "3"}},
                       UsageCase{"TwoModules", {"MODULE", "MODULE", "-o", "OUT"}},
                       UsageCase{"BadSeconds", {"MODULE", "-o", "OUT", "--seconds", "abc"}}),
-    [](const ::testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<UsageCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 }  // namespace

@@ -8,12 +8,13 @@
 
 #include "data/embedded_song.h"
 #include "tests/support/reference_modules.h"
+#include "tests/support/tool_run.h"
 #include "tools/common/exit_codes.h"
 #include "tools/common/file_bytes.h"
 #include "tools/common/offline_render.h"
-#include "tools/common/render_command.h"
 #include "tools/common/wav_writer.h"
 #include "tools/convert/convert_tracker_file.h"
+#include "tools/vxrender/render_command.h"
 
 namespace {
 
@@ -22,19 +23,15 @@ std::vector<uint8_t> InMemoryWav(const std::vector<uint8_t>& image, RenderLength
     RenderedAudio audio;
     std::string error;
     EXPECT_TRUE(RenderModule(image, {}, length, audio, error)) << error;
-    return WavBytes16(Interleave(audio.left, audio.right), OfflineChannels, OfflineRate);
+    return WavBytes16(Interleave(audio.left, audio.right), AudioChainChannels, AudioChainRate);
 }
 
 // The file vxrender writes with args (the module first, if any) and -o.
 std::vector<uint8_t> StreamedWav(std::vector<std::string> args) {
     const std::string output = ::testing::TempDir() + "vxrender_streamed.wav";
-    args.insert(args.begin(), "vxrender");
     args.insert(args.end(), {"-o", output});
-    std::vector<const char*> argv;
-    for (const std::string& arg : args) argv.push_back(arg.c_str());
-    std::FILE* messages = std::tmpfile();
-    EXPECT_EQ(RunRenderCommand(static_cast<int>(argv.size()), argv.data(), messages), ExitSuccess);
-    if (messages != nullptr) std::fclose(messages);
+    const ToolRun run = RunTool(RunRender, args);
+    EXPECT_EQ(run.code, ExitSuccess) << run.err;
     std::vector<uint8_t> bytes;
     EXPECT_TRUE(ReadFileBytes(output, bytes));
     std::remove(output.c_str());
@@ -44,8 +41,8 @@ std::vector<uint8_t> StreamedWav(std::vector<std::string> args) {
 // One whole pass of the program's song: the frames ending at the tick where it wraps.
 TEST(RenderStreaming, OnePassOfTheEmbeddedSongIsTheInMemoryRender) {
     const std::vector<uint8_t> image(EmbeddedSongImage, EmbeddedSongImage + EmbeddedSongSize);
-    const std::vector<uint8_t> expected = InMemoryWav(image, RenderLength{true, uint64_t{OfflineRate} * 600});
-    ASSERT_GT(expected.size(), WavHeaderSize + uint64_t{OfflineRate} * 4 * 180);
+    const std::vector<uint8_t> expected = InMemoryWav(image, RenderLength{true, uint64_t{AudioChainRate} * 600});
+    ASSERT_GT(expected.size(), WavHeaderSize + uint64_t{AudioChainRate} * 4 * 180);
     EXPECT_TRUE(StreamedWav({}) == expected);
 }
 
@@ -59,7 +56,7 @@ TEST(RenderStreaming, ReferenceSongsAreTheInMemoryRender) {
     if (dir.empty()) GTEST_SKIP() << "reference modules not found (set VX_REF_MODULES)";
     const std::vector<std::string> names = ReferenceModuleFiles(dir);
     ASSERT_FALSE(names.empty()) << "no modules in " << dir;
-    const uint64_t frames = uint64_t{OfflineRate} * 20 + 1234;
+    const uint64_t frames = uint64_t{AudioChainRate} * 20 + 1234;
     const std::string module = ::testing::TempDir() + "vxrender_streamed.vxm";
     for (const std::string& name : names) {
         SCOPED_TRACE(name);

@@ -12,13 +12,13 @@ std::string KeyOf(const OptionRule& rule) {
 
 }  // namespace
 
-bool CommandLine::parse(int argc, const char* const* argv, const std::vector<OptionRule>& options,
+bool CommandLine::parse(const std::vector<std::string>& args, const std::vector<OptionRule>& options,
                         std::string& error) {
     given_.clear();
     positionals_.clear();
     bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
         if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
             positionals_.push_back(arg);
             continue;
@@ -57,8 +57,8 @@ bool CommandLine::parse(int argc, const char* const* argv, const std::vector<Opt
         if (rule->takesValue) {
             if (hasInlineValue) {
                 option.value = inlineValue;
-            } else if (i + 1 < argc) {
-                option.value = argv[++i];
+            } else if (i + 1 < args.size()) {
+                option.value = args[++i];
             } else {
                 error = "option " + arg + " needs a value";
                 return false;

@@ -5,8 +5,6 @@
 #include <ostream>
 
 #include "player/module_format.h"
-#include "tools/common/exit_codes.h"
-#include "tools/common/file_bytes.h"
 
 namespace {
 
@@ -208,34 +206,4 @@ void WriteModuleSummary(const uint8_t* image, const ModuleLayout& layout, std::o
             << int{info.defaultPanning} << ", relative note " << int{info.relativeNote} << "\n";
         position += SampleHeaderSize + uint64_t{block.dataLength};
     }
-}
-
-int RunModuleInfo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
-{
-    if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
-        err << "usage: vxinfo MODULE\n"
-               "Prints a summary of a VXmu module, or why the loader rejects it.\n"
-               "Exit code: 0 valid, 1 rejected or unreadable, 2 usage error.\n";
-        return ExitUsage;
-    }
-    std::vector<uint8_t> bytes;
-    if (!ReadFileBytes(args[0], bytes)) {
-        err << "vxinfo: cannot read " << args[0] << "\n";
-        return ExitFailure;
-    }
-    // The loader wants a 4-byte-aligned image.
-    std::vector<uint32_t> words((bytes.size() + 3) / 4);
-    if (!bytes.empty())
-        std::memcpy(words.data(), bytes.data(), bytes.size());
-    const uint8_t* image = reinterpret_cast<const uint8_t*>(words.data());
-
-    out << "module: " << args[0] << " (" << bytes.size() << " bytes)\n";
-    ModuleLayout layout;
-    LoadError error;
-    if (!CheckModuleImage(image, bytes.size(), &layout, &error)) {
-        out << "rejected: " << DescribeLoadError(error) << "\n";
-        return ExitFailure;
-    }
-    WriteModuleSummary(image, layout, out);
-    return ExitSuccess;
 }

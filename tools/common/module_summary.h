@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
-#include <vector>
 
 #include "player/load_error.h"
 #include "player/module_check.h"
@@ -16,8 +15,3 @@ std::string DescribeLoadError(const LoadError& error);
 // patterns with their row counts, the instruments with their envelopes and the samples with
 // their format, length and loop.
 void WriteModuleSummary(const uint8_t* image, const ModuleLayout& layout, std::ostream& out);
-
-// The module inspector: "vxinfo MODULE". Prints the summary of a valid module and returns 0,
-// prints the loader's reason for rejecting it (or that the file cannot be read) and returns 1,
-// or prints the usage and returns 2.
-int RunModuleInfo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "audio/audio_chain.h"
 #include "audio/converting_sound_system.h"
-#include "audio/float_mixer.h"
 #include "memory/object.h"
 #include "player/channel_state.h"
 #include "player/load_error.h"
@@ -35,27 +35,14 @@ bool OfflineRenderer::start(const std::vector<uint8_t>& image, const OfflineRend
     uint32_t voices = settings.voices;
     if (voices == 0) {
         uint32_t channels = HeaderChannelCount(image);
-        voices = channels > OfflineDefaultVoices && channels <= 65535 ? channels : OfflineDefaultVoices;
+        voices = channels > AudioChainVoices && channels <= 65535 ? channels : AudioChainVoices;
     }
 
     sound_ = NewObject<ConvertingSoundSystem>();
-    if (sound_ == nullptr) {
-        error = "out of memory";
-        return false;
-    }
-    if (!sound_->open(OfflineBits, OfflineRate, OfflineChannels, 0) ||
-        !sound_->setVoiceCount(static_cast<uint16_t>(voices))) {
+    if (sound_ == nullptr || !SetUpAudioChain(sound_, {static_cast<uint16_t>(voices), settings.interpolation})) {
         error = "cannot set up the sound system with " + std::to_string(voices) + " voices";
         return false;
     }
-    FloatMixer* mixer = NewObject<FloatMixer>();
-    if (mixer == nullptr || !sound_->setMixer(mixer)) {
-        DestroyObject(mixer, DestroyAndFree);
-        error = "cannot attach the mixer";
-        return false;
-    }
-    sound_->getMixer()->setInterpolation(settings.interpolation);
-    sound_->getMixer()->setAmplification(1);
 
     player_ = NewObject<ModulePlayer>();
     if (player_ == nullptr) {
@@ -135,7 +122,7 @@ bool OfflineRenderer::renderPass(uint64_t limit, const std::function<void(uint64
     uint64_t start = frames();
     uint64_t lastReport = start;
     while (frames() - start < limit) {
-        if (progress && frames() - lastReport >= OfflineRate) {
+        if (progress && frames() - lastReport >= AudioChainRate) {
             progress(frames() - start);
             lastReport = frames();
         }
@@ -165,7 +152,7 @@ bool RenderLengthOf(OfflineRenderer& renderer, RenderLength length,
     if (length.onePass) return renderer.renderPass(length.frames, progress);
     while (renderer.frames() < length.frames) {
         uint64_t n = length.frames - renderer.frames();
-        renderer.render(n < OfflineRate ? n : OfflineRate);
+        renderer.render(n < AudioChainRate ? n : AudioChainRate);
         if (progress) progress(renderer.frames());
     }
     return false;

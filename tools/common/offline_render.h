@@ -6,28 +6,24 @@
 #include <utility>
 #include <vector>
 
+#include "audio/audio_chain.h"
+
 class ConvertingSoundSystem;
 class ModulePlayer;
 
-// Output format of every offline render: what the program opens its sound system with.
-constexpr uint32_t OfflineRate = 44100;
-constexpr uint16_t OfflineBits = 16;
-constexpr uint16_t OfflineChannels = 2;
-constexpr uint16_t OfflineDefaultVoices = 8;
-
 struct OfflineRenderSettings {
     uint16_t voices = 0;         // 0: eight, or the module's channel count when that is larger
-    uint32_t interpolation = 1;  // the FloatMixer's interpolation mode
+    uint32_t interpolation = AudioChainInterpolation;  // the FloatMixer's interpolation mode
     uint32_t chunkFrames = 4096; // frames per render request; the output does not depend on it
 };
 
 // Receives rendered audio as it is made: frames frames of the left and the right channel.
 using RenderSink = std::function<void(const int16_t* left, const int16_t* right, uint32_t frames)>;
 
-// Plays a module image the way the program does — a ConvertingSoundSystem opened at 16 bits,
-// 44100 Hz, two signed channels, a FloatMixer with amplification 1, the player's tick as a rate
-// callback — and renders it into two 16-bit regions, left and right: kept in memory, or, with a
-// sink, handed over request by request and forgotten.
+// Plays a module image the way the program does — a ConvertingSoundSystem set up by
+// SetUpAudioChain, the player's tick as a rate callback — and renders it into two 16-bit
+// regions, left and right: kept in memory, or, with a sink, handed over request by request and
+// forgotten.
 class OfflineRenderer {
 public:
     OfflineRenderer();

@@ -1,5 +1,4 @@
-#include <cstdio>
+#include "tools/common/tool_command.h"
+#include "tools/vxconvert/convert_command.h"
 
-#include "tools/convert/convert_command.h"
-
-int main(int argc, char** argv) { return RunConvertCommand(argc, argv, stdout, stderr); }
+int main(int argc, char** argv) { return RunToolMain(RunConvert, argc, argv); }

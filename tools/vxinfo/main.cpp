@@ -1,11 +1,4 @@
-#include <iostream>
-#include <string>
-#include <vector>
+#include "tools/common/tool_command.h"
+#include "tools/vxinfo/info_command.h"
 
-#include "tools/common/module_summary.h"
-
-int main(int argc, char** argv)
-{
-    std::vector<std::string> args(argv + 1, argv + argc);
-    return RunModuleInfo(args, std::cout, std::cerr);
-}
+int main(int argc, char** argv) { return RunToolMain(RunInfo, argc, argv); }

@@ -1,5 +1,4 @@
-#include <cstdio>
+#include "tools/common/tool_command.h"
+#include "tools/vxrender/render_command.h"
 
-#include "tools/common/render_command.h"
-
-int main(int argc, char** argv) { return RunRenderCommand(argc, argv, stderr); }
+int main(int argc, char** argv) { return RunToolMain(RunRender, argc, argv); }

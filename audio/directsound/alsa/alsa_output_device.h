@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "audio/directsound/auto_reset_event.h"
+#include "platform/auto_reset_event.h"
 #include "audio/directsound/output_device.h"
 
 typedef struct _snd_pcm snd_pcm_t;

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "audio/directsound/auto_reset_event.h"
+#include "platform/auto_reset_event.h"
 #include "audio/directsound/output_device.h"
 
 class VirtualOutputDevice : public OutputDevice {

@@ -4,9 +4,10 @@
 
 #include "memory/heap.h"
 
-// Installed in front of the allocator's heap while it exists; refuses new blocks (refuseAlloc)
-// or growth of existing ones (refuseGrowth) when told to, and forwards everything else.
-class RefusingHeap : public Heap {
+// Installed in front of the allocator's heap while it exists; refuses new blocks (refuseAlloc, or
+// those larger than refuseOver bytes) or growth of existing ones (refuseGrowth) when told to,
+// forwards everything else, and counts the blocks it handed out and has not had back.
+class RefusingHeap final : public Heap {
 public:
     RefusingHeap()
     {
@@ -22,8 +23,22 @@ public:
 
     void* Create() override { return handle; }
     bool Destroy() override { return true; }
-    void* Alloc(uint32_t bytes) override { return refuseAlloc ? nullptr : inner_->Alloc(bytes); }
-    bool Free(void* raw) override { return inner_->Free(raw); }
+    void* Alloc(uint32_t bytes) override
+    {
+        if (refuseAlloc || bytes > refuseOver)
+            return nullptr;
+        void* raw = inner_->Alloc(bytes);
+        if (raw != nullptr)
+            ++live;
+        return raw;
+    }
+    bool Free(void* raw) override
+    {
+        bool freed = inner_->Free(raw);
+        if (freed)
+            --live;
+        return freed;
+    }
     void* ReAllocInPlace(void* raw, uint32_t bytes) override
     {
         return refuseGrowth ? nullptr : inner_->ReAllocInPlace(raw, bytes);
@@ -38,7 +53,9 @@ public:
     void MemoryStatus(uint32_t& total, uint32_t& available) override { inner_->MemoryStatus(total, available); }
 
     bool refuseAlloc = false;
+    uint32_t refuseOver = UINT32_MAX;
     bool refuseGrowth = false;
+    int live = 0;  // blocks allocated through this heap, less those freed through it
 
 private:
     Heap* inner_;

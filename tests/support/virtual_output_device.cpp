@@ -1,4 +1,4 @@
-#include "audio/directsound/virtual/virtual_output_device.h"
+#include "tests/support/virtual_output_device.h"
 
 #include "audio/directsound/notification_pass.h"
 #include "memory/allocator.h"

@@ -1,4 +1,4 @@
-#include "audio/directsound/thread_end_wait.h"
+#include "platform/thread_end_wait.h"
 
 #include "platform/os_sleep.h"
 #include "platform/thread.h"

@@ -1,6 +1,7 @@
 #pragma once
-// An auto-reset event for devices without one of the platform's: signal wakes one wait (or the
-// next one), which resets it.
+// An auto-reset event made of the C++ library's mutex and condition variable, for output devices
+// whose platform has no event of its own to wait on: signal wakes one wait (or the next one),
+// which resets it.
 #include <condition_variable>
 #include <mutex>
 

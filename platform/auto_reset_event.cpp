@@ -1,4 +1,4 @@
-#include "audio/directsound/auto_reset_event.h"
+#include "platform/auto_reset_event.h"
 
 void AutoResetEvent::signal() {
     {

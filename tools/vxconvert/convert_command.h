@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 // vxconvert: turns a FastTracker 2 (XM) or ProTracker (MOD) song into a VXmu module. With
 // --report, what the module cannot express is listed on out, with how much of the song it
@@ -8,4 +10,4 @@
 // right). Messages go to err; exit codes as the other tools (0 converted, 1 unreadable or
 // malformed input and no output file, 2 usage).
 //   vxconvert IN.(xm|mod) -o OUT.vxm [--stereo-separation PERCENT] [--report]
-int RunConvertCommand(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
+int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);

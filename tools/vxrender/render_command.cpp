@@ -1,12 +1,11 @@
+#include "tools/vxrender/render_command.h"
+
 #include <cmath>
-#include <cstdio>
-#include <string>
-#include <vector>
 
 #include "data/embedded_song.h"
 #include "tools/common/command_line.h"
+#include "tools/common/exit_codes.h"
 #include "tools/common/file_bytes.h"
-#include "tools/common/render_command.h"
 #include "tools/common/offline_render.h"
 #include "tools/common/progress_bar.h"
 #include "tools/common/terminal.h"
@@ -14,10 +13,11 @@
 
 namespace {
 
-// A WAV data chunk holds at most 4 GiB, four bytes per stereo frame.
+// The RIFF size field counts the data chunk plus the 36 header bytes after it, in 32 bits; a
+// stereo 16-bit frame is four bytes.
 constexpr uint64_t MaxFrames = (UINT32_MAX - 36) / 4;
-// One pass of a song that never wraps ends here.
-constexpr uint64_t PassLimitFrames = uint64_t{OfflineRate} * 60 * 10;
+// One pass of a song that never wraps ends after ten minutes.
+constexpr uint64_t PassLimitFrames = uint64_t{AudioChainRate} * 60 * 10;
 
 const char* const Usage =
     "usage: vxrender [MODULE] -o OUT.wav [--frames N | --seconds S] [--voices V] "
@@ -30,16 +30,16 @@ int UsageError(std::FILE* err, const std::string& message) {
 
 }  // namespace
 
-int RunRenderCommand(int argc, const char* const* argv, std::FILE* err) {
+int RunRender(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
     CommandLine line;
     std::string error;
     const std::vector<OptionRule> options = {
         {"output", 'o', true},      {"frames", 0, true}, {"seconds", 0, true},
         {"voices", 0, true},        {"interpolation", 0, true}, {"help", 'h', false},
     };
-    if (!line.parse(argc, argv, options, error)) return UsageError(err, error);
+    if (!line.parse(args, options, error)) return UsageError(err, error);
     if (line.has("help")) {
-        std::fputs(Usage, stdout);
+        std::fputs(Usage, out);
         return ExitSuccess;
     }
     if (line.positionals().size() > 1) return UsageError(err, "more than one module given");
@@ -54,9 +54,9 @@ int RunRenderCommand(int argc, const char* const* argv, std::FILE* err) {
         length = {false, frames};
     } else if (line.has("seconds")) {
         double seconds = 0;
-        if (!ParseNonNegative(line.value("seconds"), seconds) || seconds * OfflineRate > MaxFrames)
+        if (!ParseNonNegative(line.value("seconds"), seconds) || seconds * AudioChainRate > MaxFrames)
             return UsageError(err, "--seconds needs a non-negative number of seconds");
-        length = {false, static_cast<uint64_t>(std::llround(seconds * OfflineRate))};
+        length = {false, static_cast<uint64_t>(std::llround(seconds * AudioChainRate))};
     }
 
     OfflineRenderSettings settings;
@@ -87,7 +87,7 @@ int RunRenderCommand(int argc, const char* const* argv, std::FILE* err) {
 
     // The audio goes to the file request by request: memory stays the same however long the render.
     StereoWavStream wav;
-    if (!wav.open(line.value("output"), OfflineRate, error)) {
+    if (!wav.open(line.value("output"), AudioChainRate, error)) {
         std::fprintf(err, "vxrender: %s\n", error.c_str());
         return ExitFailure;
     }
@@ -101,8 +101,8 @@ int RunRenderCommand(int argc, const char* const* argv, std::FILE* err) {
             wav.write(left, right, n);
             frames += n;
         },
-        wrapped, error, [&](uint64_t done) { progress.update(done, total, OfflineRate); });
-    if (rendered) progress.update(frames, total, OfflineRate);
+        wrapped, error, [&](uint64_t done) { progress.update(done, total, AudioChainRate); });
+    if (rendered) progress.update(frames, total, AudioChainRate);
     progress.finish();
     if (!rendered) {
         std::fprintf(err, "vxrender: %s: %s\n", source.c_str(), error.c_str());

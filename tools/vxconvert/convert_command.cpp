@@ -1,8 +1,4 @@
-#include "tools/convert/convert_command.h"
-
-#include <cstdio>
-#include <string>
-#include <vector>
+#include "tools/vxconvert/convert_command.h"
 
 #include "tools/common/command_line.h"
 #include "tools/common/exit_codes.h"
@@ -20,10 +16,10 @@ int UsageError(std::FILE* err, const std::string& message) {
 
 }  // namespace
 
-int RunConvertCommand(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
     CommandLine line;
     std::string error;
-    if (!line.parse(argc, argv, {{"output", 'o', true}, {"stereo-separation", 0, true}, {"report", 0, false}}, error)) return UsageError(err, error);
+    if (!line.parse(args, {{"output", 'o', true}, {"stereo-separation", 0, true}, {"report", 0, false}}, error)) return UsageError(err, error);
     if (line.positionals().empty()) return UsageError(err, "no input file");
     if (line.positionals().size() > 1) return UsageError(err, "more than one input file");
     if (!line.has("output") || line.value("output").empty()) return UsageError(err, "no output file (-o OUT.vxm)");
