@@ -7,10 +7,11 @@
 namespace {
 // Amplification 1 leaves the mix at the level the voices' gains give it.
 constexpr int8_t AmplificationUnit = 1;
-} // namespace
+}  // namespace
 
 bool SetUpAudioChain(SoundSystem* system, const AudioChainSettings& settings) {
-    if (!system->open(AudioChainBits, AudioChainRate, AudioChainChannels, OutputSigned)) return false;
+    if (!system->open(AudioChainBits, AudioChainRate, AudioChainChannels, OutputSigned))
+        return false;
     if (!system->setVoiceCount(settings.voices)) return false;
     FloatMixer* mixer = NewObject<FloatMixer>();
     if (mixer == nullptr) return false;

@@ -12,15 +12,18 @@
 
 namespace {
 
-constexpr float LowBound(uint32_t bits) { return bits == 8 ? -128.0f : -32768.0f; }
-constexpr float HighBound(uint32_t bits) { return bits == 8 ? 127.0f : 32767.0f; }
+constexpr float LowBound(uint32_t bits) {
+    return bits == 8 ? -128.0f : -32768.0f;
+}
+constexpr float HighBound(uint32_t bits) {
+    return bits == 8 ? 127.0f : 32767.0f;
+}
 
 // One output sample: scaled, clamped, truncated toward zero, re-centred when unsigned, stored in
 // native byte order. A value that is not a number ends at the low bound. Written as selects so
 // that the stereo loop below vectorises.
 template <uint32_t Bits, bool Unsigned>
-inline void StoreSample(uint8_t* out, float value, float gain)
-{
+inline void StoreSample(uint8_t* out, float value, float gain) {
     constexpr int32_t Offset = Unsigned ? (Bits == 8 ? 128 : 32768) : 0;
     float y = value * gain;
     y = y > LowBound(Bits) ? y : LowBound(Bits);
@@ -39,16 +42,15 @@ inline void StoreSample(uint8_t* out, float value, float gain)
 // (max and min keep the selects' handling of values that are not numbers), then truncation.
 // Returns the frames done.
 std::size_t ConvertStereo16Blocks(const float* buffer, uint8_t* left, uint8_t* right,
-                                  std::size_t frames, float gain)
-{
+                                  std::size_t frames, float gain) {
     const __m128 gains = _mm_set1_ps(gain);
     const __m128 low = _mm_set1_ps(LowBound(16));
     const __m128 high = _mm_set1_ps(HighBound(16));
     std::size_t i = 0;
     for (; i + 8 <= frames; i += 8) {
         const float* in = buffer + 2 * i;
-        const __m128 f0 = _mm_loadu_ps(in);       // L0 R0 L1 R1
-        const __m128 f1 = _mm_loadu_ps(in + 4);   // L2 R2 L3 R3
+        const __m128 f0 = _mm_loadu_ps(in);      // L0 R0 L1 R1
+        const __m128 f1 = _mm_loadu_ps(in + 4);  // L2 R2 L3 R3
         const __m128 f2 = _mm_loadu_ps(in + 8);
         const __m128 f3 = _mm_loadu_ps(in + 12);
         __m128 l0 = _mm_shuffle_ps(f0, f1, _MM_SHUFFLE(2, 0, 2, 0));
@@ -70,8 +72,7 @@ std::size_t ConvertStereo16Blocks(const float* buffer, uint8_t* left, uint8_t* r
 
 template <uint32_t Bits, bool Unsigned>
 void ConvertSplit(const float* buffer, uint8_t* const* outputs, uint32_t count, uint32_t samples,
-                  float gain)
-{
+                  float gain) {
     constexpr std::size_t Bytes = Bits / 8;
     if (count == 2) {
         // Stereo into two regions, the program's case: a plain loop the compiler vectorises.
@@ -81,8 +82,7 @@ void ConvertSplit(const float* buffer, uint8_t* const* outputs, uint32_t count, 
         std::size_t i = 0;
         if constexpr (Bits == 16 && !Unsigned) {
             static const bool avx2 = Avx2Usable();
-            if (avx2)
-                i = ConvertStereo16BlocksAvx2(buffer, left, right, frames, gain);
+            if (avx2) i = ConvertStereo16BlocksAvx2(buffer, left, right, frames, gain);
 #if defined(__SSE2__)
             else
                 i = ConvertStereo16Blocks(buffer, left, right, frames, gain);
@@ -97,8 +97,7 @@ void ConvertSplit(const float* buffer, uint8_t* const* outputs, uint32_t count, 
         return;
     }
     uint8_t* out[ConversionMaxOutputs];
-    for (uint32_t c = 0; c < count; ++c)
-        out[c] = outputs[c];
+    for (uint32_t c = 0; c < count; ++c) out[c] = outputs[c];
     uint32_t i = 0;
     // Whole frames of count values, then the values of a last partial frame.
     for (uint32_t frames = samples / count; frames > 0; --frames) {
@@ -112,8 +111,7 @@ void ConvertSplit(const float* buffer, uint8_t* const* outputs, uint32_t count, 
 }
 
 template <uint32_t Bits, bool Unsigned>
-void ConvertInterleaved(const float* buffer, uint8_t* output, uint32_t samples, float gain)
-{
+void ConvertInterleaved(const float* buffer, uint8_t* output, uint32_t samples, float gain) {
     for (uint32_t i = 0; i < samples; ++i, output += Bits / 8)
         StoreSample<Bits, Unsigned>(output, buffer[i], gain);
 }
@@ -138,11 +136,9 @@ const std::array<InterleavedConversion, ConversionRoutineCount> InterleavedConve
     &ConvertInterleaved<16, true>,
 }};
 
-uint32_t ConversionRoutineIndex(uint16_t bits, uint32_t unsignedOutput)
-{
+uint32_t ConversionRoutineIndex(uint16_t bits, uint32_t unsignedOutput) {
     // Only whole 8- and 16-bit samples: other widths below 24 bits would share a routine whose
     // sample size does not match theirs.
-    if (bits != 8 && bits != 16)
-        return ConversionRoutineCount;
+    if (bits != 8 && bits != 16) return ConversionRoutineCount;
     return (unsignedOutput != 0 ? 1u : 0u) + 2u * (bits / 8u);
 }

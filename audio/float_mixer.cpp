@@ -8,8 +8,7 @@
 #include "audio/voice_slot.h"
 
 uint32_t* FloatMixer::mixVoice(uint32_t* newPosition, float* target, VoiceSlot* slot,
-                               Sample* sample, uint32_t frames, uint16_t outputChannels)
-{
+                               Sample* sample, uint32_t frames, uint16_t outputChannels) {
     uint32_t index = MixingRoutineIndex(*sample, outputChannels, interpolation);
     if (index >= MixingRoutineCount || sample->data == nullptr || slot->end == 0) {
         *newPosition = AdvancePosition(slot->position, slot->step, frames);
@@ -20,8 +19,7 @@ uint32_t* FloatMixer::mixVoice(uint32_t* newPosition, float* target, VoiceSlot* 
 }
 
 void FloatMixer::convertInterleaved(uint8_t* output, uint32_t samples, uint16_t voices,
-                                    uint16_t bits, uint32_t unsignedOutput)
-{
+                                    uint16_t bits, uint32_t unsignedOutput) {
     uint32_t index = ConversionRoutineIndex(bits, unsignedOutput);
     if (index >= ConversionRoutineCount || InterleavedConversions[index] == nullptr || !hasBuffer())
         return;
@@ -29,11 +27,9 @@ void FloatMixer::convertInterleaved(uint8_t* output, uint32_t samples, uint16_t 
                                   OutputGain(amplification, bits, voices));
 }
 
-void FloatMixer::convertSplit(uint8_t** outputs, uint32_t count, uint32_t samples,
-                              uint16_t voices, uint16_t bits, uint32_t unsignedOutput)
-{
-    if (count == 0 || count > ConversionMaxOutputs)
-        return;
+void FloatMixer::convertSplit(uint8_t** outputs, uint32_t count, uint32_t samples, uint16_t voices,
+                              uint16_t bits, uint32_t unsignedOutput) {
+    if (count == 0 || count > ConversionMaxOutputs) return;
     uint32_t index = ConversionRoutineIndex(bits, unsignedOutput);
     if (index >= ConversionRoutineCount || SplitConversions[index] == nullptr || !hasBuffer())
         return;

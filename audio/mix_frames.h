@@ -21,8 +21,7 @@ constexpr uint32_t InterpolationModeCount = 3;
 // Sample values are mixed on a 16-bit scale: 8-bit values are multiplied by 256, 16-bit values
 // are used as they stand, unsigned values are re-centred on 0.
 template <uint32_t Bits, bool Unsigned>
-inline float SampleValue(const uint8_t* data, uint32_t index)
-{
+inline float SampleValue(const uint8_t* data, uint32_t index) {
     if constexpr (Bits == 8) {
         int32_t value = Unsigned ? static_cast<int32_t>(data[index]) - 128
                                  : static_cast<int32_t>(static_cast<int8_t>(data[index]));
@@ -39,15 +38,13 @@ inline float SampleValue(const uint8_t* data, uint32_t index)
 // The fraction of a position as the interpolation sees it: the whole position is taken as a
 // single-precision frame count, so the fraction loses bits once the frame index passes 4095.
 // x is at most 2^20, so truncating through a 32-bit integer is exact.
-inline float PositionFraction(uint32_t position)
-{
+inline float PositionFraction(uint32_t position) {
     float x = static_cast<float>(position) * (1.0f / static_cast<float>(FramePositionOne));
     return x - static_cast<float>(static_cast<int32_t>(x));
 }
 
 // The last frame of a slot's sample; the interpolation partners never go beyond it.
-inline uint32_t LastFrame(const VoiceSlot& slot)
-{
+inline uint32_t LastFrame(const VoiceSlot& slot) {
     uint32_t frames = PositionToFrame(slot.end);
     return frames != 0 ? frames - 1 : 0;
 }
@@ -55,8 +52,7 @@ inline uint32_t LastFrame(const VoiceSlot& slot)
 // The value of one channel at a position whose whole frame is j.
 template <uint32_t Bits, bool Unsigned, uint32_t Channels, uint32_t Interpolation>
 inline float InterpolatedValue(const uint8_t* data, uint32_t channel, uint32_t j, uint32_t last,
-                               uint32_t position)
-{
+                               uint32_t position) {
     const float p1 = SampleValue<Bits, Unsigned>(data, j * Channels + channel);
     if constexpr (Interpolation == InterpolationNearest) {
         return p1;
@@ -88,8 +84,7 @@ inline float InterpolatedValue(const uint8_t* data, uint32_t channel, uint32_t j
 template <uint32_t Bits, bool Unsigned, uint32_t SampleChannels, uint32_t OutputChannels,
           uint32_t Interpolation>
 uint32_t MixFrames(uint32_t position, float* buffer, const VoiceSlot* slot, const Sample* sample,
-                   uint32_t frames)
-{
+                   uint32_t frames) {
     static_assert(SampleChannels == 1 || SampleChannels == 2, "mono or stereo samples");
     static_assert(OutputChannels == 1 || OutputChannels == 2, "mono or stereo output");
     const float leftGain = static_cast<float>(slot->leftGain) / 255.0f;
@@ -100,8 +95,8 @@ uint32_t MixFrames(uint32_t position, float* buffer, const VoiceSlot* slot, cons
 
     for (uint32_t i = 0; i < frames; ++i) {
         const uint32_t j = PositionToFrame(position);
-        const float left =
-            InterpolatedValue<Bits, Unsigned, SampleChannels, Interpolation>(data, 0, j, last, position);
+        const float left = InterpolatedValue<Bits, Unsigned, SampleChannels, Interpolation>(
+            data, 0, j, last, position);
         if constexpr (SampleChannels == 1 && OutputChannels == 2) {
             buffer[0] += left * leftGain;
             buffer[1] += left * rightGain;

@@ -14,8 +14,7 @@ struct AnyFormat {
     uint32_t last;
 };
 
-float ValueAt(const AnyFormat& format, uint32_t frame, uint32_t channel)
-{
+float ValueAt(const AnyFormat& format, uint32_t frame, uint32_t channel) {
     const uint32_t index = frame * format.sampleChannels + channel;
     if (!format.sixteenBit)
         return format.isUnsigned ? SampleValue<8, true>(format.data, index)
@@ -25,12 +24,10 @@ float ValueAt(const AnyFormat& format, uint32_t frame, uint32_t channel)
 }
 
 // InterpolatedValue with the format's parameters taken at run time.
-float ChannelValue(const AnyFormat& format, uint32_t channel, uint32_t j, uint32_t position)
-{
+float ChannelValue(const AnyFormat& format, uint32_t channel, uint32_t j, uint32_t position) {
     const uint32_t last = format.last;
     const float p1 = ValueAt(format, j, channel);
-    if (format.interpolation == InterpolationNearest)
-        return p1;
+    if (format.interpolation == InterpolationNearest) return p1;
     const uint32_t next = j + 1 < last ? j + 1 : last;
     const float f = PositionFraction(position);
     if (format.interpolation == InterpolationLinear) {
@@ -49,8 +46,7 @@ float ChannelValue(const AnyFormat& format, uint32_t channel, uint32_t j, uint32
 }  // namespace
 
 uint32_t MixFramesAnyFormat(uint32_t index, uint32_t position, float* buffer, const VoiceSlot* slot,
-                            const Sample* sample, uint32_t frames)
-{
+                            const Sample* sample, uint32_t frames) {
     const uint32_t k = index / InterpolationModeCount;
     const AnyFormat format = {sample->data,
                               (k & Mixing16Bit) != 0,
@@ -68,8 +64,7 @@ uint32_t MixFramesAnyFormat(uint32_t index, uint32_t position, float* buffer, co
         const float left = ChannelValue(format, 0, j, position);
         if (format.sampleChannels == 1) {
             buffer[0] += left * leftGain;
-            if (stereoOutput)
-                buffer[1] += left * rightGain;
+            if (stereoOutput) buffer[1] += left * rightGain;
         } else {
             const float right = ChannelValue(format, 1, j, position);
             if (stereoOutput) {

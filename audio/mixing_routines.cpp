@@ -14,30 +14,27 @@ namespace {
 // the format at run time. The sample tells its own format, so one entry point per output channel
 // count and interpolation mode serves the entries of all sample formats.
 template <uint32_t OutputChannels, uint32_t Interpolation>
-uint32_t MixAnyFormatAt(uint32_t position, float* buffer, const VoiceSlot* slot, const Sample* sample,
-                        uint32_t frames)
-{
+uint32_t MixAnyFormatAt(uint32_t position, float* buffer, const VoiceSlot* slot,
+                        const Sample* sample, uint32_t frames) {
     return MixFramesAnyFormat(MixingRoutineIndex(*sample, OutputChannels, Interpolation), position,
                               buffer, slot, sample, frames);
 }
 
 template <uint32_t Index>
-constexpr MixingRoutine RoutineAt()
-{
+constexpr MixingRoutine RoutineAt() {
     constexpr uint32_t k = Index / InterpolationModeCount;
     constexpr uint32_t interpolation = Index % InterpolationModeCount;
 #if VX_COMPACT_MIXING
-    return &MixAnyFormatAt<(k & MixingStereoOutput) != 0 ? 2 : 1, interpolation>;
+    return &MixAnyFormatAt < (k & MixingStereoOutput) != 0 ? 2 : 1, interpolation > ;
 #else
-    return &MixFrames<(k & Mixing16Bit) != 0 ? 16 : 8, (k & MixingUnsigned) != 0,
-                      (k & MixingStereoSample) != 0 ? 2 : 1, (k & MixingStereoOutput) != 0 ? 2 : 1,
-                      interpolation>;
+    return &MixFrames < (k & Mixing16Bit) != 0 ? 16 : 8, (k & MixingUnsigned) != 0,
+           (k & MixingStereoSample) != 0 ? 2 : 1, (k & MixingStereoOutput) != 0 ? 2 : 1,
+           interpolation > ;
 #endif
 }
 
 template <std::size_t... Index>
-constexpr std::array<MixingRoutine, sizeof...(Index)> MakeRoutines(std::index_sequence<Index...>)
-{
+constexpr std::array<MixingRoutine, sizeof...(Index)> MakeRoutines(std::index_sequence<Index...>) {
     return {{RoutineAt<Index>()...}};
 }
 
@@ -47,13 +44,11 @@ constexpr std::array<MixingRoutine, MixingRoutineCount> GeneratedRoutines =
 // The linear routines for signed samples and stereo output, the ones songs play through, have
 // vectorised versions that give the same bits. Builds for size keep only the one the program
 // plays, signed 8-bit mono.
-constexpr uint32_t LinearStereoIndex(uint32_t format)
-{
+constexpr uint32_t LinearStereoIndex(uint32_t format) {
     return InterpolationModeCount * (MixingStereoOutput | format) + InterpolationLinear;
 }
 
-constexpr std::array<MixingRoutine, MixingRoutineCount> WithFastRoutines()
-{
+constexpr std::array<MixingRoutine, MixingRoutineCount> WithFastRoutines() {
     std::array<MixingRoutine, MixingRoutineCount> routines = GeneratedRoutines;
     routines[LinearStereoIndex(0)] = &MixMono8StereoLinear;
 #if !VX_COMPACT_MIXING

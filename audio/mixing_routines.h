@@ -25,14 +25,13 @@ constexpr uint32_t MixingStereoSample = 0x8;
 // The table index for a sample and an output channel count; interpolation modes above 2 use the
 // cubic routine. MixingRoutineCount when no routine fits: samples of other widths than 8 and 16
 // bits, other channel counts than 1 and 2. Inline: the mixer asks for every run of every voice.
-inline uint32_t MixingRoutineIndex(const Sample& sample, uint16_t outputChannels, uint32_t interpolation)
-{
+inline uint32_t MixingRoutineIndex(const Sample& sample, uint16_t outputChannels,
+                                   uint32_t interpolation) {
     if ((sample.bits != 8 && sample.bits != 16) || (sample.channels != 1 && sample.channels != 2) ||
         (outputChannels != 1 && outputChannels != 2))
         return MixingRoutineCount;
     uint32_t k = ((sample.flags & SampleSigned) == 0 ? MixingUnsigned : 0) +
                  2u * (sample.bits / 8u) + 4u * outputChannels + 8u * sample.channels - 14u;
-    if (interpolation >= InterpolationModeCount)
-        interpolation = InterpolationCubic;
+    if (interpolation >= InterpolationModeCount) interpolation = InterpolationCubic;
     return InterpolationModeCount * k + interpolation;
 }

@@ -8,17 +8,14 @@
 #include "audio/mono8_stereo_linear_sse2.h"
 
 uint32_t MixMono8StereoLinearScalar(uint32_t position, float* buffer, const VoiceSlot* slot,
-                                    const Sample* sample, uint32_t frames)
-{
+                                    const Sample* sample, uint32_t frames) {
     return MixFrames<8, false, 1, 2, InterpolationLinear>(position, buffer, slot, sample, frames);
 }
 
 namespace {
 
-MixingRoutineFunction SelectMono8StereoLinear()
-{
-    if (Avx2Usable())
-        return &MixMono8StereoLinearAvx2;
+MixingRoutineFunction SelectMono8StereoLinear() {
+    if (Avx2Usable()) return &MixMono8StereoLinearAvx2;
     return &MixMono8StereoLinearSse2;
 }
 
@@ -30,8 +27,7 @@ uint32_t ResolveMono8StereoLinear(uint32_t position, float* buffer, const VoiceS
 std::atomic<MixingRoutineFunction> Mono8StereoLinearRoutine{&ResolveMono8StereoLinear};
 
 uint32_t ResolveMono8StereoLinear(uint32_t position, float* buffer, const VoiceSlot* slot,
-                                  const Sample* sample, uint32_t frames)
-{
+                                  const Sample* sample, uint32_t frames) {
     const MixingRoutineFunction routine = SelectMono8StereoLinear();
     Mono8StereoLinearRoutine.store(routine, std::memory_order_relaxed);
     return routine(position, buffer, slot, sample, frames);
@@ -40,7 +36,7 @@ uint32_t ResolveMono8StereoLinear(uint32_t position, float* buffer, const VoiceS
 }  // namespace
 
 uint32_t MixMono8StereoLinear(uint32_t position, float* buffer, const VoiceSlot* slot,
-                              const Sample* sample, uint32_t frames)
-{
-    return Mono8StereoLinearRoutine.load(std::memory_order_relaxed)(position, buffer, slot, sample, frames);
+                              const Sample* sample, uint32_t frames) {
+    return Mono8StereoLinearRoutine.load(std::memory_order_relaxed)(position, buffer, slot, sample,
+                                                                    frames);
 }

@@ -5,13 +5,10 @@
 #include "memory/allocator.h"
 
 bool Sample::init(uint32_t newEncoding, uint16_t newBits, uint32_t newRate, uint16_t newChannels,
-                  uint32_t newLengthBytes, const void* newData, uint32_t newFlags)
-{
-    if (newEncoding == SampleEncodingPcm && newBits != 8 && newBits != 16)
-        return false;
+                  uint32_t newLengthBytes, const void* newData, uint32_t newFlags) {
+    if (newEncoding == SampleEncodingPcm && newBits != 8 && newBits != 16) return false;
     // A frame smaller than a byte has no frame count; such a description is unusable.
-    if (static_cast<uint32_t>(newBits) * newChannels < 8)
-        return false;
+    if (static_cast<uint32_t>(newBits) * newChannels < 8) return false;
 
     release();
     bits = newBits;
@@ -27,18 +24,14 @@ bool Sample::init(uint32_t newEncoding, uint16_t newBits, uint32_t newRate, uint
         flags |= SampleNotOwned;
     } else if (newLengthBytes > 0) {
         data = static_cast<uint8_t*>(MemAlloc(0, newLengthBytes));
-        if (data == nullptr)
-            return false;
-        if (newData != nullptr)
-            std::memcpy(data, newData, newLengthBytes);
+        if (data == nullptr) return false;
+        if (newData != nullptr) std::memcpy(data, newData, newLengthBytes);
     }
     return true;
 }
 
-void Sample::decodeDelta()
-{
-    if (data == nullptr)
-        return;
+void Sample::decodeDelta() {
+    if (data == nullptr) return;
     uint32_t frames = frameCount();
     if (bits == 8) {
         // One running sum per channel, modulo 256.
@@ -68,12 +61,9 @@ void Sample::decodeDelta()
     encoding = SampleEncodingPcm;
 }
 
-void Sample::setLoop(uint32_t newLoopEnd, uint32_t newLoopStart, uint8_t pingPong)
-{
-    if (frameBytes() == 0)
-        return;
-    if (newLoopEnd > frameCount() || newLoopStart > newLoopEnd)
-        return;
+void Sample::setLoop(uint32_t newLoopEnd, uint32_t newLoopStart, uint8_t pingPong) {
+    if (frameBytes() == 0) return;
+    if (newLoopEnd > frameCount() || newLoopStart > newLoopEnd) return;
     if (newLoopStart == 0 && newLoopEnd == 0) {
         flags &= ~(SampleLoop | SamplePingPong);
         return;
@@ -81,13 +71,10 @@ void Sample::setLoop(uint32_t newLoopEnd, uint32_t newLoopStart, uint8_t pingPon
     flags |= SampleLoop;
     loopStart = newLoopStart;
     loopEnd = newLoopEnd;
-    if (pingPong == 1)
-        flags |= SamplePingPong;
+    if (pingPong == 1) flags |= SamplePingPong;
 }
 
-void Sample::release()
-{
-    if (data != nullptr && (flags & SampleNotOwned) == 0)
-        MemFree(data);
+void Sample::release() {
+    if (data != nullptr && (flags & SampleNotOwned) == 0) MemFree(data);
     *this = Sample();
 }

@@ -3,9 +3,9 @@
 #include <cstdint>
 
 // Sample flags.
-constexpr uint32_t SampleLoop = 0x1;            // loop on
-constexpr uint32_t SamplePingPong = 0x2;        // ping-pong loop (with SampleLoop)
-constexpr uint32_t SampleSigned = 0x4;          // signed sample data
+constexpr uint32_t SampleLoop = 0x1;              // loop on
+constexpr uint32_t SamplePingPong = 0x2;          // ping-pong loop (with SampleLoop)
+constexpr uint32_t SampleSigned = 0x4;            // signed sample data
 constexpr uint32_t SampleNotOwned = 0x80000000u;  // data belongs to someone else; never freed here
 
 // Flag of Sample::init only: keep a private copy of the caller's data.
@@ -22,11 +22,11 @@ struct Sample {
     uint32_t lengthBytes = 0;
     uint8_t* data = nullptr;  // frames of interleaved channel values
     uint32_t encoding = 0;
-    uint16_t bits = 0;         // bits per value, 8 or 16
-    uint16_t channels = 0;     // values per frame
-    uint32_t rate = 0;         // default playback rate in Hz
-    uint32_t loopStart = 0;    // first frame of the loop
-    uint32_t loopEnd = 0;      // frame after the last frame of the loop
+    uint16_t bits = 0;       // bits per value, 8 or 16
+    uint16_t channels = 0;   // values per frame
+    uint32_t rate = 0;       // default playback rate in Hz
+    uint32_t loopStart = 0;  // first frame of the loop
+    uint32_t loopEnd = 0;    // frame after the last frame of the loop
 
     // Describes the data; flags takes only SampleSigned and SampleInitCopyData into account.
     // Refuses plain PCM of widths other than 8 and 16 bits, and any description whose frame
@@ -47,8 +47,7 @@ struct Sample {
     uint32_t frameBytes() const { return static_cast<uint32_t>(bits) * channels / 8; }
 
     // Frames of data; 0 when the frame size is 0.
-    uint32_t frameCount() const
-    {
+    uint32_t frameCount() const {
         uint32_t size = frameBytes();
         return size != 0 ? lengthBytes / size : 0;
     }

@@ -10,8 +10,7 @@
 // The mix buffer a Mixer gets when it is attached without one: 2048 stereo frames of floats.
 constexpr uint32_t DefaultMixerBufferBytes = 16384;
 
-SoftwareSoundSystem::SoftwareSoundSystem()
-{
+SoftwareSoundSystem::SoftwareSoundSystem() {
     lock.Init();
     renderLock = &lock;
     lastStamp = static_cast<uint32_t>(ClockMicroseconds());
@@ -21,8 +20,7 @@ SoftwareSoundSystem::SoftwareSoundSystem()
     renderMasterPan = masterPan;
 }
 
-SoftwareSoundSystem::~SoftwareSoundSystem()
-{
+SoftwareSoundSystem::~SoftwareSoundSystem() {
     DestroyObject(mixer, DestroyAndFree);
     mixer = nullptr;
     MemFree(slots);
@@ -31,10 +29,11 @@ SoftwareSoundSystem::~SoftwareSoundSystem()
     lock.Destroy();
 }
 
-bool SoftwareSoundSystem::Tick(uint32_t) { return true; }
+bool SoftwareSoundSystem::Tick(uint32_t) {
+    return true;
+}
 
-bool SoftwareSoundSystem::setVoiceCount(uint16_t count)
-{
+bool SoftwareSoundSystem::setVoiceCount(uint16_t count) {
     // The render loop reads the pool and the slots; they change only while it is kept out.
     lock.Lock(true);
     bool replaced = false;
@@ -56,16 +55,15 @@ bool SoftwareSoundSystem::setVoiceCount(uint16_t count)
         if (!ok) {
             // Never more voices than slots: the records beyond stay unused.
             uint32_t held = MemSize(slots) / sizeof(VoiceSlot);
-            if (held < voiceCount)
-                voiceCount = static_cast<uint16_t>(held);
+            if (held < voiceCount) voiceCount = static_cast<uint16_t>(held);
         }
     }
     lock.Unlock();
     return ok;
 }
 
-bool SoftwareSoundSystem::open(uint16_t bits, uint32_t frameRate, uint16_t channels, uint32_t format)
-{
+bool SoftwareSoundSystem::open(uint16_t bits, uint32_t frameRate, uint16_t channels,
+                               uint32_t format) {
     // The render loop reads the format: it changes only while the loop is kept out.
     lock.Lock(true);
     if (!SoundSystem::open(bits, frameRate, channels, format)) {
@@ -82,8 +80,7 @@ bool SoftwareSoundSystem::open(uint16_t bits, uint32_t frameRate, uint16_t chann
     return true;
 }
 
-bool SoftwareSoundSystem::setMixer(Mixer* newMixer)
-{
+bool SoftwareSoundSystem::setMixer(Mixer* newMixer) {
     if (newMixer != nullptr && newMixer == mixer)
         return true;  // already attached; destroying it first would leave nothing to attach
     lock.Lock(true);
@@ -91,10 +88,11 @@ bool SoftwareSoundSystem::setMixer(Mixer* newMixer)
     mixer = nullptr;
     bool ok = newMixer != nullptr &&
               (newMixer->hasBuffer() || newMixer->reserve(DefaultMixerBufferBytes));
-    if (ok)
-        mixer = newMixer;
+    if (ok) mixer = newMixer;
     lock.Unlock();
     return ok;
 }
 
-Mixer* SoftwareSoundSystem::getMixer() { return mixer; }
+Mixer* SoftwareSoundSystem::getMixer() {
+    return mixer;
+}

@@ -77,17 +77,17 @@ public:
     void updateAllGains();
 
     RecursiveLock lock;
-    uint32_t lastStamp;              // low 32 bits of ClockMicroseconds at the last time stamp
-    uint32_t enqueuedSequence = 0;   // sequence number of the last command issued
-    uint32_t executedSequence = 0;   // sequence number of the last command executed
-    VoiceSlot* slots = nullptr;      // one per voice, same index
-    uint8_t inRateCallbacks = 0;     // 1 while the render loop runs the rate callbacks
+    uint32_t lastStamp;             // low 32 bits of ClockMicroseconds at the last time stamp
+    uint32_t enqueuedSequence = 0;  // sequence number of the last command issued
+    uint32_t executedSequence = 0;  // sequence number of the last command executed
+    VoiceSlot* slots = nullptr;     // one per voice, same index
+    uint8_t inRateCallbacks = 0;    // 1 while the render loop runs the rate callbacks
     PlainArray<SoundCommand, 256> commandQueue;
     PlainArray<RateCallback, 32> rateCallbacks;
-    uint8_t renderMasterVolume;      // master values as commands have applied them
+    uint8_t renderMasterVolume;  // master values as commands have applied them
     int8_t renderPanSeparation;
     int8_t renderMasterPan;
-    Mixer* mixer = nullptr;          // attached and owned
+    Mixer* mixer = nullptr;  // attached and owned
 
 protected:
     // Issues a command: executed at once from a rate callback, else queued, the first command of

@@ -13,16 +13,14 @@ namespace {
 constexpr uint64_t MicrosecondsPerSecond = 1000000;
 
 // Start and loop positions of a slot: whole frames in 20.12, never beyond end.
-uint32_t SlotBound(uint32_t frames, uint32_t end)
-{
+uint32_t SlotBound(uint32_t frames, uint32_t end) {
     uint64_t position = static_cast<uint64_t>(frames) << FramePositionShift;
     return position < end ? static_cast<uint32_t>(position) : end;
 }
 
 }  // namespace
 
-void SoftwareSoundSystem::issueCommand(uint32_t type, Voice* voice, uint32_t argument, bool timed)
-{
+void SoftwareSoundSystem::issueCommand(uint32_t type, Voice* voice, uint32_t argument, bool timed) {
     SoundCommand command;
     command.sequence = ++enqueuedSequence;
     command.type = type;
@@ -44,12 +42,10 @@ void SoftwareSoundSystem::issueCommand(uint32_t type, Voice* voice, uint32_t arg
     }
     // A command that cannot be queued is dropped; its number is given back so that a rate
     // callback registered later does not wait for it.
-    if (Append(commandQueue, command) < 0)
-        --enqueuedSequence;
+    if (Append(commandQueue, command) < 0) --enqueuedSequence;
 }
 
-void SoftwareSoundSystem::executeDueCommands()
-{
+void SoftwareSoundSystem::executeDueCommands() {
     while (commandQueue.count > 0 && commandQueue[0].delay == 0) {
         SoundCommand command = commandQueue[0];
         RemoveAt(commandQueue, 0);
@@ -57,114 +53,102 @@ void SoftwareSoundSystem::executeDueCommands()
     }
 }
 
-VoiceSlot* SoftwareSoundSystem::findSlot(Voice* voice, uint32_t mode)
-{
-    if (slots == nullptr)
-        return nullptr;
+VoiceSlot* SoftwareSoundSystem::findSlot(Voice* voice, uint32_t mode) {
+    if (slots == nullptr) return nullptr;
     // A voice that is not one of the pool's records (a stale pointer) has no slot.
     int32_t index = voiceIndex(voice);
-    if (index < 0)
-        return nullptr;
+    if (index < 0) return nullptr;
     VoiceSlot* slot = &slots[index];
-    if (mode == FindSlotBound && slot->voice != voice)
-        return nullptr;
-    if (mode == FindSlotFree && slot->voice != nullptr)
-        return nullptr;
-    if ((voice->flags & VoiceAllocated) == 0)
-        return nullptr;
+    if (mode == FindSlotBound && slot->voice != voice) return nullptr;
+    if (mode == FindSlotFree && slot->voice != nullptr) return nullptr;
+    if ((voice->flags & VoiceAllocated) == 0) return nullptr;
     return slot;
 }
 
-void SoftwareSoundSystem::executeCommand(const SoundCommand& command)
-{
+void SoftwareSoundSystem::executeCommand(const SoundCommand& command) {
     Voice* voice = command.voice;
     VoiceSlot* slot = nullptr;
     if (command.type == SoundCommandStart) {
         // A voice started again without a stop restarts in the slot it still holds.
         slot = findSlot(voice, FindSlotFree);
-        if (slot == nullptr)
-            slot = findSlot(voice, FindSlotBound);
+        if (slot == nullptr) slot = findSlot(voice, FindSlotBound);
     } else if (command.type <= SoundCommandPosition) {
         slot = findSlot(voice, FindSlotBound);
     }
 
     switch (command.type) {
-    case SoundCommandStart:
-        if (slot != nullptr)
-            executeStart(slot, voice, command.argument);
-        break;
-    case SoundCommandStop:
-        if (slot != nullptr) {
-            if (!endPlaying(voice))
-                releaseVoice(voice);
-            slot->state &= ~SlotPaused;
-            slot->voice = nullptr;
-        }
-        break;
-    case SoundCommandPause:
-        if (slot != nullptr)
-            slot->state |= SlotPaused;
-        break;
-    case SoundCommandResume:
-        if (slot != nullptr)
-            slot->state &= ~SlotPaused;
-        break;
-    case SoundCommandHold:
-        if (slot != nullptr)
-            slot->state |= SlotHeld;
-        break;
-    case SoundCommandUnhold:
-        if (slot != nullptr)
-            slot->state &= ~SlotHeld;
-        break;
-    case SoundCommandVolume:
-        if (slot != nullptr) {
-            slot->volume = static_cast<uint8_t>(command.argument);
-            updateGains(slot);
-        }
-        break;
-    case SoundCommandFrequency:
-        if (slot != nullptr) {
-            slot->frequency = command.argument;
-            // argument x 4096 / outputRate rounded to the nearest, halves upward, held within the
-            // step's range. A ping-pong voice running backward keeps its direction.
-            uint64_t magnitude = 0;
-            if (outputRate != 0)
-                magnitude = std::min<uint64_t>(
-                    (static_cast<uint64_t>(command.argument) * 2 * FramePositionOne / outputRate + 1) / 2, INT32_MAX);
-            slot->step = slot->step < 0 ? -static_cast<int32_t>(magnitude) : static_cast<int32_t>(magnitude);
-        }
-        break;
-    case SoundCommandPan:
-        if (slot != nullptr) {
-            slot->pan = static_cast<int8_t>(static_cast<uint8_t>(command.argument));
-            updateGains(slot);
-        }
-        break;
-    case SoundCommandPosition:
-        if (slot != nullptr)
-            executePosition(slot, voice, command.argument);
-        break;
-    case SoundCommandMasterVolume:
-        renderMasterVolume = static_cast<uint8_t>(command.argument);
-        updateAllGains();
-        break;
-    case SoundCommandPanSeparation:
-        renderPanSeparation = static_cast<int8_t>(static_cast<uint8_t>(command.argument));
-        updateAllGains();
-        break;
-    case SoundCommandMasterPan:
-        renderMasterPan = static_cast<int8_t>(static_cast<uint8_t>(command.argument));
-        updateAllGains();
-        break;
-    default:
-        break;
+        case SoundCommandStart:
+            if (slot != nullptr) executeStart(slot, voice, command.argument);
+            break;
+        case SoundCommandStop:
+            if (slot != nullptr) {
+                if (!endPlaying(voice)) releaseVoice(voice);
+                slot->state &= ~SlotPaused;
+                slot->voice = nullptr;
+            }
+            break;
+        case SoundCommandPause:
+            if (slot != nullptr) slot->state |= SlotPaused;
+            break;
+        case SoundCommandResume:
+            if (slot != nullptr) slot->state &= ~SlotPaused;
+            break;
+        case SoundCommandHold:
+            if (slot != nullptr) slot->state |= SlotHeld;
+            break;
+        case SoundCommandUnhold:
+            if (slot != nullptr) slot->state &= ~SlotHeld;
+            break;
+        case SoundCommandVolume:
+            if (slot != nullptr) {
+                slot->volume = static_cast<uint8_t>(command.argument);
+                updateGains(slot);
+            }
+            break;
+        case SoundCommandFrequency:
+            if (slot != nullptr) {
+                slot->frequency = command.argument;
+                // argument x 4096 / outputRate rounded to the nearest, halves upward, held within
+                // the step's range. A ping-pong voice running backward keeps its direction.
+                uint64_t magnitude = 0;
+                if (outputRate != 0)
+                    magnitude = std::min<uint64_t>((static_cast<uint64_t>(command.argument) * 2 *
+                                                        FramePositionOne / outputRate +
+                                                    1) /
+                                                       2,
+                                                   INT32_MAX);
+                slot->step = slot->step < 0 ? -static_cast<int32_t>(magnitude)
+                                            : static_cast<int32_t>(magnitude);
+            }
+            break;
+        case SoundCommandPan:
+            if (slot != nullptr) {
+                slot->pan = static_cast<int8_t>(static_cast<uint8_t>(command.argument));
+                updateGains(slot);
+            }
+            break;
+        case SoundCommandPosition:
+            if (slot != nullptr) executePosition(slot, voice, command.argument);
+            break;
+        case SoundCommandMasterVolume:
+            renderMasterVolume = static_cast<uint8_t>(command.argument);
+            updateAllGains();
+            break;
+        case SoundCommandPanSeparation:
+            renderPanSeparation = static_cast<int8_t>(static_cast<uint8_t>(command.argument));
+            updateAllGains();
+            break;
+        case SoundCommandMasterPan:
+            renderMasterPan = static_cast<int8_t>(static_cast<uint8_t>(command.argument));
+            updateAllGains();
+            break;
+        default:
+            break;
     }
     executedSequence = command.sequence;
 }
 
-void SoftwareSoundSystem::executeStart(VoiceSlot* slot, Voice* voice, uint32_t startFrame)
-{
+void SoftwareSoundSystem::executeStart(VoiceSlot* slot, Voice* voice, uint32_t startFrame) {
     const Sample& sample = voice->sample->sample;
     slot->voice = voice;
     slot->frequency = 0;
@@ -181,8 +165,7 @@ void SoftwareSoundSystem::executeStart(VoiceSlot* slot, Voice* voice, uint32_t s
     slot->loopLength = slot->loopEnd - slot->loopStart;
 }
 
-void SoftwareSoundSystem::executePosition(VoiceSlot* slot, Voice* voice, uint32_t frame)
-{
+void SoftwareSoundSystem::executePosition(VoiceSlot* slot, Voice* voice, uint32_t frame) {
     bool inside = frame < PositionToFrame(slot->end);
     if (voice->flags & VoicePlaying) {
         if (inside) {

@@ -5,8 +5,7 @@ namespace {
 
 // Output frames between firings: the rate's fraction is dropped before the division. The rates
 // accepted are at most the output rate, so the period is at least 1.
-uint32_t RatePeriod(uint32_t outputRate, float hz)
-{
+uint32_t RatePeriod(uint32_t outputRate, float hz) {
     uint32_t whole = static_cast<uint32_t>(hz);
     return whole <= outputRate ? outputRate / whole : 1;
 }
@@ -16,29 +15,23 @@ constexpr float MaxRateBeforeOpen = 4294967040.0f;
 
 }  // namespace
 
-bool SoftwareSoundSystem::validRate(float hz) const
-{
+bool SoftwareSoundSystem::validRate(float hz) const {
     // Below 1 Hz the period is a division by zero; above the output rate it would be 0 frames,
     // with which the render loop makes no progress. NaN fails every comparison.
-    if (!(hz >= 1.0f))
-        return false;
-    if (outputRate == 0)
-        return hz <= MaxRateBeforeOpen;
+    if (!(hz >= 1.0f)) return false;
+    if (outputRate == 0) return hz <= MaxRateBeforeOpen;
     return hz <= static_cast<float>(outputRate) && static_cast<uint32_t>(hz) <= outputRate;
 }
 
-RateCallback* SoftwareSoundSystem::findRateCallback(void* key)
-{
+RateCallback* SoftwareSoundSystem::findRateCallback(void* key) {
     for (uint32_t i = 0; i < rateCallbacks.count; ++i) {
         RateCallback& callback = rateCallbacks[i];
-        if (callback.key == key && callback.state != RateCallbackRemoved)
-            return &callback;
+        if (callback.key == key && callback.state != RateCallbackRemoved) return &callback;
     }
     return nullptr;
 }
 
-bool SoftwareSoundSystem::addRateCallback(void* key, float hz, void* user, RateFunction function)
-{
+bool SoftwareSoundSystem::addRateCallback(void* key, float hz, void* user, RateFunction function) {
     lock.Lock(true);
     bool ok = validRate(hz);
     if (ok) {
@@ -59,8 +52,7 @@ bool SoftwareSoundSystem::addRateCallback(void* key, float hz, void* user, RateF
     return ok;
 }
 
-bool SoftwareSoundSystem::setRateCallbackRate(void* key, float hz)
-{
+bool SoftwareSoundSystem::setRateCallbackRate(void* key, float hz) {
     lock.Lock(true);
     RateCallback* callback = validRate(hz) ? findRateCallback(key) : nullptr;
     if (callback != nullptr) {
@@ -72,29 +64,23 @@ bool SoftwareSoundSystem::setRateCallbackRate(void* key, float hz)
     return callback != nullptr;
 }
 
-void SoftwareSoundSystem::pauseRateCallback(void* key)
-{
+void SoftwareSoundSystem::pauseRateCallback(void* key) {
     lock.Lock(true);
-    if (RateCallback* callback = findRateCallback(key))
-        callback->paused = 1;
+    if (RateCallback* callback = findRateCallback(key)) callback->paused = 1;
     lock.Unlock();
 }
 
-void SoftwareSoundSystem::resumeRateCallback(void* key)
-{
+void SoftwareSoundSystem::resumeRateCallback(void* key) {
     lock.Lock(true);
-    if (RateCallback* callback = findRateCallback(key))
-        callback->paused = 0;
+    if (RateCallback* callback = findRateCallback(key)) callback->paused = 0;
     lock.Unlock();
 }
 
-void SoftwareSoundSystem::removeRateCallback(void* key)
-{
+void SoftwareSoundSystem::removeRateCallback(void* key) {
     lock.Lock(true);
     for (uint32_t i = 0; i < rateCallbacks.count; ++i) {
         RateCallback& callback = rateCallbacks[i];
-        if (callback.key != key || callback.state == RateCallbackRemoved)
-            continue;
+        if (callback.key != key || callback.state == RateCallbackRemoved) continue;
         if (inRateCallbacks == 1)
             callback.state = RateCallbackRemoved;  // the firing loop takes it out
         else
@@ -104,8 +90,7 @@ void SoftwareSoundSystem::removeRateCallback(void* key)
     lock.Unlock();
 }
 
-uint32_t SoftwareSoundSystem::fireRateCallbacks(uint32_t limit)
-{
+uint32_t SoftwareSoundSystem::fireRateCallbacks(uint32_t limit) {
     inRateCallbacks = 1;
     // Indices, not pointers: a function may add callbacks, which can move the array.
     uint32_t i = 0;
@@ -142,14 +127,14 @@ uint32_t SoftwareSoundSystem::fireRateCallbacks(uint32_t limit)
     // whose countdown must bound this segment too (the render loop subtracts the segment from it).
     for (uint32_t j = 0; j < rateCallbacks.count; ++j) {
         const RateCallback& callback = rateCallbacks[j];
-        if (callback.state == RateCallbackRunning && callback.paused == 0 && callback.countdown < limit)
+        if (callback.state == RateCallbackRunning && callback.paused == 0 &&
+            callback.countdown < limit)
             limit = callback.countdown;
     }
     return limit;
 }
 
-void SoftwareSoundSystem::removeMarkedRateCallbacks()
-{
+void SoftwareSoundSystem::removeMarkedRateCallbacks() {
     // Records ahead of the firing position that a later function removed.
     uint32_t i = 0;
     while (i < rateCallbacks.count) {

@@ -11,33 +11,27 @@ namespace {
 // Output frames until a position reaches a boundary distance away, rounded up. The distance
 // nearly always fits 32 bits with the rounding: a 32-bit division, which a 32-bit build does in
 // one instruction instead of a library call.
-uint32_t FramesToBoundary(uint64_t distance, uint32_t speed)
-{
+uint32_t FramesToBoundary(uint64_t distance, uint32_t speed) {
     const uint64_t rounded = distance + speed - 1;
-    if (rounded <= UINT32_MAX)
-        return static_cast<uint32_t>(rounded) / speed;
+    if (rounded <= UINT32_MAX) return static_cast<uint32_t>(rounded) / speed;
     return static_cast<uint32_t>(rounded / speed);
 }
 
 }  // namespace
 
-void SoftwareSoundSystem::render(uint8_t** outputs, uint32_t frames)
-{
-    if (frames == 0)
-        return;
+void SoftwareSoundSystem::render(uint8_t** outputs, uint32_t frames) {
+    if (frames == 0) return;
     if (!lock.HeldByCurrentThread() || mixer == nullptr || slots == nullptr || voiceCount == 0)
         return;
     // Not opened, or a buffer that cannot hold one frame: nothing can be mixed.
-    if (outputChannels == 0 || passFrames() == 0)
-        return;
+    if (outputChannels == 0 || passFrames() == 0) return;
 
     while (frames > 0) {
         executeDueCommands();
         uint32_t n = fireRateCallbacks(frames);
         if (commandQueue.count > 0) {
             SoundCommand& head = commandQueue[0];
-            if (head.delay < n)
-                n = head.delay;
+            if (head.delay < n) n = head.delay;
             renderSegment(outputs, n);
             commandQueue[0].delay -= n;
         } else {
@@ -52,15 +46,12 @@ void SoftwareSoundSystem::render(uint8_t** outputs, uint32_t frames)
     }
 }
 
-uint32_t SoftwareSoundSystem::passFrames() const
-{
-    if (mixer->sampleSize == 0)
-        return 0;
+uint32_t SoftwareSoundSystem::passFrames() const {
+    if (mixer->sampleSize == 0) return 0;
     return mixer->buffer.size / mixer->sampleSize / outputChannels;
 }
 
-void SoftwareSoundSystem::renderSegment(uint8_t** outputs, uint32_t frames)
-{
+void SoftwareSoundSystem::renderSegment(uint8_t** outputs, uint32_t frames) {
     const uint32_t maxPass = passFrames();
     const uint32_t frameBytes = static_cast<uint32_t>(outputBits) * outputChannels / 8;
     while (frames > 0) {
@@ -73,8 +64,7 @@ void SoftwareSoundSystem::renderSegment(uint8_t** outputs, uint32_t frames)
                 continue;
             // An ended voice that was not set to release itself keeps its slot, and is skipped
             // from now on because its playing flag is clear.
-            if (!renderSlot(slot, buffer, m) && endPlaying(voice))
-                slot->voice = nullptr;
+            if (!renderSlot(slot, buffer, m) && endPlaying(voice)) slot->voice = nullptr;
         }
         writeOutput(outputs, 2, m);
         mixer->endPass();
@@ -85,11 +75,9 @@ void SoftwareSoundSystem::renderSegment(uint8_t** outputs, uint32_t frames)
     }
 }
 
-bool SoftwareSoundSystem::renderSlot(VoiceSlot* slot, float* buffer, uint32_t frames)
-{
+bool SoftwareSoundSystem::renderSlot(VoiceSlot* slot, float* buffer, uint32_t frames) {
     // A voice without a step (no frequency applied yet) stands still and sounds nothing.
-    if (slot->step == 0)
-        return true;
+    if (slot->step == 0) return true;
     Sample* sample = &slot->voice->sample->sample;
     // A loop of length 0 plays as no loop: it would give the loop no room to advance in.
     const bool loop = (sample->flags & SampleLoop) != 0 && slot->loopLength != 0;
@@ -112,8 +100,7 @@ bool SoftwareSoundSystem::renderSlot(VoiceSlot* slot, float* buffer, uint32_t fr
         else
             distance = position < end ? end - position : 0;
         uint32_t d = FramesToBoundary(static_cast<uint64_t>(distance), speed);
-        if (!loop && d == 0)
-            return false;  // the previous piece reached the end of the sample
+        if (!loop && d == 0) return false;  // the previous piece reached the end of the sample
 
         uint32_t k = frames < d ? frames : d;
         if (k > 0) {

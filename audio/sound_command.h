@@ -6,8 +6,8 @@ struct Voice;
 
 // Command types: what a voice or master-value operation becomes in the queue.
 enum SoundCommandType : uint32_t {
-    SoundCommandStart = 1,         // bind the slot, position from the sample
-    SoundCommandStop = 2,          // end and release the voice, free the slot
+    SoundCommandStart = 1,  // bind the slot, position from the sample
+    SoundCommandStop = 2,   // end and release the voice, free the slot
     SoundCommandPause = 3,
     SoundCommandResume = 4,
     SoundCommandHold = 5,
@@ -15,7 +15,7 @@ enum SoundCommandType : uint32_t {
     SoundCommandVolume = 7,
     SoundCommandFrequency = 8,
     SoundCommandPan = 9,
-    SoundCommandPosition = 10,     // may end or restart playing
+    SoundCommandPosition = 10,  // may end or restart playing
     SoundCommandMasterVolume = 11,
     SoundCommandPanSeparation = 12,
     SoundCommandMasterPan = 13,

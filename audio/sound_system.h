@@ -29,33 +29,33 @@ public:
     SoundSystem(const SoundSystem&) = delete;
     SoundSystem& operator=(const SoundSystem&) = delete;
 
-    virtual bool prepareSample(SampleEntry* entry);                     // 0
-    virtual void reserved1(void* unused);                               // 1: holds its place
-    virtual void startVoice(Voice* voice, uint32_t startFrame) = 0;     // 2
-    virtual void stopVoice(Voice* voice) = 0;                           // 3
-    virtual void pauseVoice(Voice* voice);                              // 4
-    virtual void resumeVoice(Voice* voice);                             // 5
-    virtual void holdVoice(Voice* voice);                               // 6
-    virtual void unholdVoice(Voice* voice);                             // 7
-    virtual void setVoiceVolume(Voice* voice, uint8_t volume);          // 8
-    virtual void setVoiceFrequency(Voice* voice, uint32_t hz);          // 9
-    virtual void setVoicePan(Voice* voice, int8_t pan);                 // 10
-    virtual void setVoicePosition(Voice* voice, uint32_t frame) = 0;    // 11
-    virtual uint32_t getVoicePosition(Voice* voice) = 0;                // 12
-    virtual ~SoundSystem();                                             // 13
-    virtual bool setVoiceCount(uint16_t count);                         // 14
+    virtual bool prepareSample(SampleEntry* entry);                   // 0
+    virtual void reserved1(void* unused);                             // 1: holds its place
+    virtual void startVoice(Voice* voice, uint32_t startFrame) = 0;   // 2
+    virtual void stopVoice(Voice* voice) = 0;                         // 3
+    virtual void pauseVoice(Voice* voice);                            // 4
+    virtual void resumeVoice(Voice* voice);                           // 5
+    virtual void holdVoice(Voice* voice);                             // 6
+    virtual void unholdVoice(Voice* voice);                           // 7
+    virtual void setVoiceVolume(Voice* voice, uint8_t volume);        // 8
+    virtual void setVoiceFrequency(Voice* voice, uint32_t hz);        // 9
+    virtual void setVoicePan(Voice* voice, int8_t pan);               // 10
+    virtual void setVoicePosition(Voice* voice, uint32_t frame) = 0;  // 11
+    virtual uint32_t getVoicePosition(Voice* voice) = 0;              // 12
+    virtual ~SoundSystem();                                           // 13
+    virtual bool setVoiceCount(uint16_t count);                       // 14
     virtual bool open(uint16_t bits, uint32_t rate, uint16_t channels, uint32_t format);  // 15
-    virtual bool setMixer(Mixer* mixer);                                // 16
-    virtual Mixer* getMixer();                                          // 17
-    virtual void setMasterVolume(uint8_t volume);                       // 18
-    virtual void setPanSeparation(int8_t separation);                   // 19
-    virtual void setMasterPan(int8_t pan);                              // 20
+    virtual bool setMixer(Mixer* mixer);                                                  // 16
+    virtual Mixer* getMixer();                                                            // 17
+    virtual void setMasterVolume(uint8_t volume);                                         // 18
+    virtual void setPanSeparation(int8_t separation);                                     // 19
+    virtual void setMasterPan(int8_t pan);                                                // 20
     // Rate callbacks (21..25). Here the key must be a CallbackTimer, which runs the function.
     virtual bool addRateCallback(void* key, float hz, void* user, RateFunction function);  // 21
-    virtual bool setRateCallbackRate(void* key, float hz);              // 22
-    virtual void pauseRateCallback(void* key);                          // 23
-    virtual void resumeRateCallback(void* key);                         // 24
-    virtual void removeRateCallback(void* key);                         // 25
+    virtual bool setRateCallbackRate(void* key, float hz);                                 // 22
+    virtual void pauseRateCallback(void* key);                                             // 23
+    virtual void resumeRateCallback(void* key);                                            // 24
+    virtual void removeRateCallback(void* key);                                            // 25
 
     // Runs the destructor; DestroyAndFree also frees the object's memory.
     void destroy(uint32_t flags) { DestroyObject(this, flags); }
@@ -75,8 +75,8 @@ public:
     uint32_t sampleCount() const { return samples.count; }
     SampleEntry* sampleAt(uint32_t index) const;
 
-    Voice* voices = nullptr;   // the pool, voiceCount records
-    PtrArray samples;          // SampleEntry pointers
+    Voice* voices = nullptr;  // the pool, voiceCount records
+    PtrArray samples;         // SampleEntry pointers
     uint16_t allocatedVoices = 0;
     uint16_t playingVoices = 0;
     uint16_t voiceCount = 0;
@@ -99,4 +99,6 @@ protected:
 };
 
 // A pan as stored: -128 turned into -127.
-constexpr int8_t StoredPan(int8_t pan) { return pan == PanDefault ? static_cast<int8_t>(-127) : pan; }
+constexpr int8_t StoredPan(int8_t pan) {
+    return pan == PanDefault ? static_cast<int8_t>(-127) : pan;
+}

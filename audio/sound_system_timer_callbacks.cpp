@@ -3,8 +3,7 @@
 #include "audio/sound_system.h"
 #include "platform/timer.h"
 
-bool SoundSystem::addRateCallback(void* key, float hz, void* user, RateFunction function)
-{
+bool SoundSystem::addRateCallback(void* key, float hz, void* user, RateFunction function) {
     auto* timer = static_cast<CallbackTimer*>(key);
     timer->user = user;
     timer->callback = function;
@@ -15,13 +14,18 @@ bool SoundSystem::addRateCallback(void* key, float hz, void* user, RateFunction 
     return timer->Start();
 }
 
-bool SoundSystem::setRateCallbackRate(void* key, float hz)
-{
+bool SoundSystem::setRateCallbackRate(void* key, float hz) {
     return static_cast<CallbackTimer*>(key)->Restart(hz);
 }
 
-void SoundSystem::pauseRateCallback(void* key) { static_cast<CallbackTimer*>(key)->paused.store(true); }
+void SoundSystem::pauseRateCallback(void* key) {
+    static_cast<CallbackTimer*>(key)->paused.store(true);
+}
 
-void SoundSystem::resumeRateCallback(void* key) { static_cast<CallbackTimer*>(key)->paused.store(false); }
+void SoundSystem::resumeRateCallback(void* key) {
+    static_cast<CallbackTimer*>(key)->paused.store(false);
+}
 
-void SoundSystem::removeRateCallback(void* key) { static_cast<CallbackTimer*>(key)->Stop(); }
+void SoundSystem::removeRateCallback(void* key) {
+    static_cast<CallbackTimer*>(key)->Stop();
+}

@@ -4,27 +4,21 @@
 #include "memory/allocator.h"
 #include "memory/mem_fill.h"
 
-bool SoundSystem::setVoiceCount(uint16_t count)
-{
+bool SoundSystem::setVoiceCount(uint16_t count) {
     bool replaced = false;
     return resizeVoicePool(count, &replaced);
 }
 
-bool SoundSystem::resizeVoicePool(uint16_t count, bool* replaced)
-{
+bool SoundSystem::resizeVoicePool(uint16_t count, bool* replaced) {
     *replaced = false;
-    if (count == 0)
-        return false;
-    if (count == voiceCount)
-        return true;
-    if (count > maxVoices)
-        return false;
+    if (count == 0) return false;
+    if (count == voiceCount) return true;
+    if (count > maxVoices) return false;
 
     if (playingVoices == 0) {
         // Voices that ended without being stopped go with the old pool; release them so that the
         // sample use counts and allocatedVoices stay true.
-        for (uint16_t i = 0; i < voiceCount; ++i)
-            releaseVoice(&voices[i]);
+        for (uint16_t i = 0; i < voiceCount; ++i) releaseVoice(&voices[i]);
         MemFree(voices);
         *replaced = true;
         uint32_t bytes = static_cast<uint32_t>(count) * sizeof(Voice);
@@ -36,25 +30,22 @@ bool SoundSystem::resizeVoicePool(uint16_t count, bool* replaced)
         MemFill(voices, 0, bytes);
     } else if (count > voiceCount) {
         // Callers hold pointers to playing voices: the pool may only grow where it lies.
-        if (!MemGrow(&voices, static_cast<uint32_t>(count) * sizeof(Voice), MemInPlace | MemZeroFill))
+        if (!MemGrow(&voices, static_cast<uint32_t>(count) * sizeof(Voice),
+                     MemInPlace | MemZeroFill))
             return false;
     }
     voiceCount = count;
     return true;
 }
 
-int32_t SoundSystem::voiceIndex(const Voice* voice) const
-{
+int32_t SoundSystem::voiceIndex(const Voice* voice) const {
     for (uint16_t i = 0; i < voiceCount; ++i)
-        if (&voices[i] == voice)
-            return i;
+        if (&voices[i] == voice) return i;
     return -1;
 }
 
-bool SoundSystem::endPlaying(Voice* voice)
-{
-    if ((voice->flags & VoicePlaying) == 0)
-        return false;
+bool SoundSystem::endPlaying(Voice* voice) {
+    if ((voice->flags & VoicePlaying) == 0) return false;
     voice->flags &= ~VoicePlaying;
     --playingVoices;
     if (voice->flags & VoiceAutoRelease) {
@@ -64,10 +55,8 @@ bool SoundSystem::endPlaying(Voice* voice)
     return false;
 }
 
-void SoundSystem::releaseVoice(Voice* voice)
-{
-    if ((voice->flags & VoiceAllocated) == 0)
-        return;
+void SoundSystem::releaseVoice(Voice* voice) {
+    if ((voice->flags & VoiceAllocated) == 0) return;
     --voice->sample->useCount;
     --allocatedVoices;
     voice->flags &= ~VoiceAllocated;

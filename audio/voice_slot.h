@@ -20,11 +20,11 @@ struct VoiceSlot {
     int8_t pan = 0;          // pan applied by the pan command
     uint32_t frequency = 0;  // Hz applied by the frequency command
     uint32_t position = 0;
-    int32_t step = 0;        // negative while a ping-pong loop runs backward
+    int32_t step = 0;  // negative while a ping-pong loop runs backward
     uint32_t loopStart = 0;
-    uint32_t loopEnd = 0;    // never beyond end
+    uint32_t loopEnd = 0;  // never beyond end
     uint32_t loopLength = 0;
-    uint32_t end = 0;        // frame count of the sample (at most FramePositionMaxFrames)
+    uint32_t end = 0;             // frame count of the sample (at most FramePositionMaxFrames)
     uint8_t effectiveVolume = 0;  // volume after the master volume
     int8_t effectivePan = 0;      // pan after separation and master pan
     uint8_t leftGain = 0;         // gain of the left (or only) output channel, 0..255

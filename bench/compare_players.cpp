@@ -43,8 +43,8 @@ double ThreadSeconds() {
 
 struct Song {
     std::string name;
-    std::vector<uint8_t> original;  // the tracker file, for libxmp and libopenmpt
-    std::vector<uint8_t> converted; // our module image
+    std::vector<uint8_t> original;   // the tracker file, for libxmp and libopenmpt
+    std::vector<uint8_t> converted;  // our module image
 };
 
 // One render of frames frames; false when the player refused the song.
@@ -56,16 +56,18 @@ volatile int32_t sink;
 bool RenderOurs(const Song& song, uint64_t frames) {
     bool wrapped = false;
     std::string error;
-    return StreamModule(song.converted, OfflineRenderSettings{}, RenderLength{false, frames},
-                        [](const int16_t* left, const int16_t* right, uint32_t n) {
-                            sink = left[n - 1] + right[n - 1];
-                        },
-                        wrapped, error);
+    return StreamModule(
+        song.converted, OfflineRenderSettings{}, RenderLength{false, frames},
+        [](const int16_t* left, const int16_t* right, uint32_t n) {
+            sink = left[n - 1] + right[n - 1];
+        },
+        wrapped, error);
 }
 
 bool RenderXmp(const Song& song, uint64_t frames) {
     xmp_context context = xmp_create_context();
-    bool ok = xmp_load_module_from_memory(context, song.original.data(), static_cast<long>(song.original.size())) == 0;
+    bool ok = xmp_load_module_from_memory(context, song.original.data(),
+                                          static_cast<long>(song.original.size())) == 0;
     if (ok) {
         ok = xmp_start_player(context, Rate, 0) == 0;
         xmp_set_player(context, XMP_PLAYER_INTERP, XMP_INTERP_LINEAR);
@@ -117,7 +119,8 @@ std::vector<std::string> ModuleNames(const std::string& dir) {
             const std::string name = e->d_name;
             auto endsWith = [&](const char* ext) {
                 const std::string tail(ext);
-                return name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+                return name.size() > tail.size() &&
+                       name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
             };
             if (endsWith(".xm") || endsWith(".mod")) names.push_back(name);
         }
@@ -170,11 +173,13 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const Player players[] = {{"ours", RenderOurs}, {"libxmp", RenderXmp}, {"libopenmpt", RenderOpenmpt}};
+    const Player players[] = {
+        {"ours", RenderOurs}, {"libxmp", RenderXmp}, {"libopenmpt", RenderOpenmpt}};
     constexpr size_t PlayerCount = sizeof players / sizeof players[0];
     const uint64_t frames = uint64_t{Rate} * seconds;
     // times[song][player]: seconds of CPU per run.
-    std::vector<std::vector<std::vector<double>>> times(songs.size(), std::vector<std::vector<double>>(PlayerCount));
+    std::vector<std::vector<std::vector<double>>> times(
+        songs.size(), std::vector<std::vector<double>>(PlayerCount));
     std::vector<std::vector<bool>> failed(songs.size(), std::vector<bool>(PlayerCount, false));
     for (uint32_t run = 0; run < runs; ++run) {
         for (size_t s = 0; s < songs.size(); ++s) {
@@ -187,9 +192,13 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::printf("%u s of audio per render, 44.1 kHz 16-bit stereo, linear interpolation; median of %u runs\n\n",
-                seconds, runs);
-    std::printf("| song | ours (x real time) | libxmp | libopenmpt | ours / libxmp | ours / libopenmpt |\n");
+    std::printf(
+        "%u s of audio per render, 44.1 kHz 16-bit stereo, linear interpolation; median of %u "
+        "runs\n\n",
+        seconds, runs);
+    std::printf(
+        "| song | ours (x real time) | libxmp | libopenmpt | ours / libxmp | ours / libopenmpt "
+        "|\n");
     std::printf("|---|---:|---:|---:|---:|---:|\n");
     double worstXmp = 1e30, worstOpenmpt = 1e30;
     for (size_t s = 0; s < songs.size(); ++s) {
@@ -199,8 +208,8 @@ int main(int argc, char** argv) {
         const double openmptRatio = speed[0] / speed[2];
         worstXmp = std::min(worstXmp, xmpRatio);
         worstOpenmpt = std::min(worstOpenmpt, openmptRatio);
-        std::printf("| %s | %.0f | %.0f | %.0f | %.2f | %.2f |", songs[s].name.c_str(), speed[0], speed[1],
-                    speed[2], xmpRatio, openmptRatio);
+        std::printf("| %s | %.0f | %.0f | %.0f | %.2f | %.2f |", songs[s].name.c_str(), speed[0],
+                    speed[1], speed[2], xmpRatio, openmptRatio);
         for (size_t p = 0; p < PlayerCount; ++p)
             if (failed[s][p]) std::printf(" %s failed", players[p].name);
         std::printf("\n");

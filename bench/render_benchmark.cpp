@@ -25,8 +25,7 @@ constexpr uint32_t VoiceCount = 8;
 constexpr uint32_t FramesPerRequest = OutputRate / 20;
 
 // A sample of length frames: a rough waveform with both signs, looped over its second half.
-std::vector<uint8_t> Waveform(uint32_t frames, uint32_t seed)
-{
+std::vector<uint8_t> Waveform(uint32_t frames, uint32_t seed) {
     std::vector<uint8_t> data(frames);
     uint32_t state = seed;
     for (uint32_t i = 0; i < frames; ++i) {
@@ -44,14 +43,14 @@ struct Voicing {
 };
 
 const Voicing Voicings[VoiceCount] = {
-    {2000, 8363, 255, 0},    {4410, 16726, 200, -64}, {1500, 22050, 180, 64},  {8000, 11025, 255, -127},
-    {3000, 33452, 150, 127}, {6000, 44100, 220, 20},  {1200, 65000, 128, -20}, {10000, 9000, 255, 100},
+    {2000, 8363, 255, 0},     {4410, 16726, 200, -64}, {1500, 22050, 180, 64},
+    {8000, 11025, 255, -127}, {3000, 33452, 150, 127}, {6000, 44100, 220, 20},
+    {1200, 65000, 128, -20},  {10000, 9000, 255, 100},
 };
 
 class RenderFixture {
 public:
-    RenderFixture()
-    {
+    RenderFixture() {
         system.open(16, OutputRate, 2, 0);
         system.setVoiceCount(VoiceCount);
         system.setMixer(NewObject<FloatMixer>());
@@ -61,7 +60,8 @@ public:
         for (uint32_t v = 0; v < VoiceCount; ++v) {
             const Voicing& voicing = Voicings[v];
             data[v] = Waveform(voicing.frames, v + 1);
-            samples[v].init(SampleEncodingPcm, 8, 8363, 1, voicing.frames, data[v].data(), SampleSigned);
+            samples[v].init(SampleEncodingPcm, 8, 8363, 1, voicing.frames, data[v].data(),
+                            SampleSigned);
             samples[v].setLoop(voicing.frames, voicing.frames / 2, 0);
             SampleEntry* entry = system.addSample(samples[v]);
             playSample(entry, &system, voicing.frequency, voicing.volume, voicing.pan, 0, 0, 0);
@@ -70,14 +70,11 @@ public:
         renderSecond();
         system.lock.Unlock();
     }
-    ~RenderFixture()
-    {
-        for (Sample& sample : samples)
-            sample.release();
+    ~RenderFixture() {
+        for (Sample& sample : samples) sample.release();
     }
 
-    void renderSecond()
-    {
+    void renderSecond() {
         for (uint32_t done = 0; done < OutputRate; done += FramesPerRequest) {
             uint8_t* outputs[2] = {left.data(), right.data()};
             system.render(outputs, FramesPerRequest);
@@ -92,8 +89,7 @@ public:
 };
 
 // One iteration renders one second of output; "realtime" is seconds of output per second of CPU.
-void BM_RenderOneSecond(benchmark::State& state)
-{
+void BM_RenderOneSecond(benchmark::State& state) {
     RenderFixture fixture;
     if (fixture.system.playingVoices != VoiceCount) {
         state.SkipWithError("the voices did not start");
@@ -107,15 +103,14 @@ void BM_RenderOneSecond(benchmark::State& state)
         benchmark::DoNotOptimize(fixture.right.data());
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * OutputRate);
-    state.counters["realtime"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["realtime"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RenderOneSecond)->Unit(benchmark::kMicrosecond);
 
 // The mixing routine alone over one 2048-frame pass: the vectorised version against the plain one.
 template <uint32_t (*Routine)(uint32_t, float*, const VoiceSlot*, const Sample*, uint32_t)>
-void BM_MixPass(benchmark::State& state)
-{
+void BM_MixPass(benchmark::State& state) {
     std::vector<uint8_t> data = Waveform(20000, 7);
     Sample sample;
     sample.init(SampleEncodingPcm, 8, 8363, 1, 20000, data.data(), SampleSigned);

@@ -1,5 +1,6 @@
 #include "frame/banner.h"
 
-const char CreditsBanner[CreditsBannerLength + 1] = "\"glass garden\" / lanternfly\nmusic: orvane\ncode:  tessellate\n";
+const char CreditsBanner[CreditsBannerLength + 1] =
+    "\"glass garden\" / lanternfly\nmusic: orvane\ncode:  tessellate\n";
 
 static_assert(sizeof(CreditsBanner) - 1 == CreditsBannerLength, "the banner is 60 bytes");

@@ -18,8 +18,12 @@ namespace {
 alignas(MusicSubsystem) unsigned char musicStorage[sizeof(MusicSubsystem)];
 alignas(OsSubsystem) unsigned char osStorage[sizeof(OsSubsystem)];
 
-void DestroyMusicSubsystem() { reinterpret_cast<MusicSubsystem*>(musicStorage)->~MusicSubsystem(); }
-void DestroyOsSubsystem() { reinterpret_cast<OsSubsystem*>(osStorage)->~OsSubsystem(); }
+void DestroyMusicSubsystem() {
+    reinterpret_cast<MusicSubsystem*>(musicStorage)->~MusicSubsystem();
+}
+void DestroyOsSubsystem() {
+    reinterpret_cast<OsSubsystem*>(osStorage)->~OsSubsystem();
+}
 
 void ConstructStaticObjects() {
     ClearExitList();
@@ -29,7 +33,7 @@ void ConstructStaticObjects() {
     new (osStorage) OsSubsystem;
     RegisterExitFunction(DestroyOsSubsystem);
 }
-} // namespace
+}  // namespace
 
 void RunProgramFrame(void (*mainSequence)()) {
     MemoryStartup();

@@ -3,7 +3,7 @@
 namespace {
 ExitFunction exitFunctions[ExitListCapacity];
 uint32_t exitCount = 0;
-} // namespace
+}  // namespace
 
 int RegisterExitFunction(ExitFunction function) {
     if (function == nullptr) return 0;
@@ -16,4 +16,6 @@ void RunExitFunctions() {
     while (exitCount > 0) exitFunctions[--exitCount]();
 }
 
-void ClearExitList() { exitCount = 0; }
+void ClearExitList() {
+    exitCount = 0;
+}

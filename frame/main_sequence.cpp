@@ -14,7 +14,8 @@ void MainSequence() {
     OsConsoleWrite(console, CreditsBanner, CreditsBannerLength);
 
     if (!UnpackEmbeddedSong()) return;
-    if (!StartSongPlayback(CreatePlatformOutputDevice(), EmbeddedSongImage, static_cast<uint32_t>(EmbeddedSongSize)))
+    if (!StartSongPlayback(CreatePlatformOutputDevice(), EmbeddedSongImage,
+                           static_cast<uint32_t>(EmbeddedSongSize)))
         return;
     // From here on all work happens on the output thread.
     for (;;) OsSleep(OsSleepForever);

@@ -11,4 +11,6 @@ bool OsSubsystem::init() {
     return true;
 }
 
-bool OsSubsystem::shutdown() { return true; }
+bool OsSubsystem::shutdown() {
+    return true;
+}

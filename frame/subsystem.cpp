@@ -3,7 +3,9 @@
 #include "frame/subsystem_registry.h"
 
 namespace {
-Subsystem* At(PtrArray& registry, uint32_t index) { return static_cast<Subsystem*>(registry[index]); }
+Subsystem* At(PtrArray& registry, uint32_t index) {
+    return static_cast<Subsystem*>(registry[index]);
+}
 
 // Inserts in front of the first entry of higher priority: equal priorities keep construction order.
 // A registry that cannot grow leaves the subsystem unregistered.
@@ -12,7 +14,7 @@ void Insert(PtrArray& registry, Subsystem* subsystem) {
     while (index < registry.count && At(registry, index)->priority <= subsystem->priority) index++;
     InsertAt(registry, index, subsystem);
 }
-} // namespace
+}  // namespace
 
 Subsystem::Subsystem(const char* subsystemName, uint8_t subsystemPriority)
     : Subsystem(subsystemName, subsystemPriority, SubsystemRegistry()) {}
@@ -24,9 +26,13 @@ Subsystem::Subsystem(const char* subsystemName, uint8_t subsystemPriority, PtrAr
 
 Subsystem::~Subsystem() = default;
 
-bool Subsystem::init() { return false; }
+bool Subsystem::init() {
+    return false;
+}
 
-bool Subsystem::shutdown() { return false; }
+bool Subsystem::shutdown() {
+    return false;
+}
 
 void InitSubsystems(PtrArray& registry) {
     for (uint32_t i = 0; i < registry.count; i++) {
@@ -35,7 +41,9 @@ void InitSubsystems(PtrArray& registry) {
     }
 }
 
-void InitSubsystems() { InitSubsystems(SubsystemRegistry()); }
+void InitSubsystems() {
+    InitSubsystems(SubsystemRegistry());
+}
 
 void ShutdownSubsystems(PtrArray& registry) {
     for (uint32_t i = registry.count; i-- > 0;) {
@@ -46,4 +54,6 @@ void ShutdownSubsystems(PtrArray& registry) {
     }
 }
 
-void ShutdownSubsystems() { ShutdownSubsystems(SubsystemRegistry()); }
+void ShutdownSubsystems() {
+    ShutdownSubsystems(SubsystemRegistry());
+}

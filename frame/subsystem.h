@@ -14,8 +14,8 @@ public:
     Subsystem(const char* name, uint8_t priority);
     Subsystem(const char* name, uint8_t priority, PtrArray& registry);
 
-    virtual bool init();     // the base does nothing and returns false
-    virtual bool shutdown(); // the base does nothing and returns false
+    virtual bool init();      // the base does nothing and returns false
+    virtual bool shutdown();  // the base does nothing and returns false
     virtual ~Subsystem();
     void destroy(uint32_t how) { DestroyObject(this, how); }
 

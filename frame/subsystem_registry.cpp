@@ -15,7 +15,7 @@ void ReleaseSubsystemRegistry() {
     registry->count = 0;
     registry = nullptr;
 }
-} // namespace
+}  // namespace
 
 PtrArray& SubsystemRegistry() {
     if (registry == nullptr) {

@@ -10,8 +10,7 @@
 
 namespace {
 
-PatternCell NoteCell(uint16_t instrument, uint8_t note, uint8_t effect = 0, uint8_t param = 0)
-{
+PatternCell NoteCell(uint16_t instrument, uint8_t note, uint8_t effect = 0, uint8_t param = 0) {
     PatternCell cell = {};
     cell.instrument = instrument;
     cell.note = note;
@@ -20,8 +19,7 @@ PatternCell NoteCell(uint16_t instrument, uint8_t note, uint8_t effect = 0, uint
     return cell;
 }
 
-ModuleContent Small(bool packed)
-{
+ModuleContent Small(bool packed) {
     ModuleContent content;
     content.packed = packed;
     content.channelCount = 2;
@@ -34,8 +32,7 @@ ModuleContent Small(bool packed)
     return content;
 }
 
-ModuleContent Rich(bool packed)
-{
+ModuleContent Rich(bool packed) {
     ModuleContent content;
     content.packed = packed;
     content.songFlags = LinearMode | CentredPanningCommand | EndMarkerSkipped;
@@ -44,7 +41,8 @@ ModuleContent Rich(bool packed)
     content.instrumentFlags = InstrumentReplaysNote;
     content.channelCount = 3;
     content.channelDefaults = {-64, 0, 127};
-    content.patterns = {ModulePattern::Empty(3, 3), ModulePattern::Empty(5, 3), ModulePattern::Empty(255, 3)};
+    content.patterns = {ModulePattern::Empty(3, 3), ModulePattern::Empty(5, 3),
+                        ModulePattern::Empty(255, 3)};
     content.patterns[0].cell(0, 0, 3) = NoteCell(1, 49, 0x80 | 3, 0x20);
     content.patterns[0].cell(2, 2, 3) = NoteCell(2, 255);
     content.patterns[1].cell(0, 1, 3) = NoteCell(2, 61);
@@ -61,8 +59,7 @@ ModuleContent Rich(bool packed)
     first.panningLoopEnd = 1;
     first.fadeOut = 0x400;
     Instrument second = InstrumentForSample(1);
-    for (uint32_t n = 60; n < InstrumentMapNotes; ++n)
-        second.sampleMap[n] = 2;
+    for (uint32_t n = 60; n < InstrumentMapNotes; ++n) second.sampleMap[n] = 2;
     second.sampleMap[0] = 3;
     content.instruments = {first, second};
     ModuleSample delta8 = ModuleSample::Pcm8({10, 15, 10, -128, 127, 0}, 8363);
@@ -85,8 +82,7 @@ ModuleContent Rich(bool packed)
 }
 
 PatternCell CommandCell(uint16_t instrument, uint8_t note, EffectCommand first, uint8_t param1,
-                        EffectCommand second = EffectCommand(0), uint8_t param2 = 0)
-{
+                        EffectCommand second = EffectCommand(0), uint8_t param2 = 0) {
     PatternCell cell = NoteCell(instrument, note, static_cast<uint8_t>(first), param1);
     cell.effect2 = static_cast<uint8_t>(second);
     cell.param2 = param2;
@@ -141,8 +137,7 @@ const CommandUse CommandUses[] = {
 // A song in the given pitch mode whose first pattern runs through CommandUses on four channels,
 // each command on a row with a note, the next row continuing it without a note; the second
 // pattern holds the song-flow commands (loops, a loop end that repeats its row, breaks and jumps).
-ModuleContent EveryCommand(uint32_t songFlags, bool memory)
-{
+ModuleContent EveryCommand(uint32_t songFlags, bool memory) {
     constexpr uint32_t channels = 4;
     ModuleContent content;
     content.songFlags = songFlags;
@@ -161,9 +156,10 @@ ModuleContent EveryCommand(uint32_t songFlags, bool memory)
         const uint32_t channel = i % channels;
         const uint16_t instrument = static_cast<uint16_t>(1 + i % 3);
         const uint8_t note = static_cast<uint8_t>(25 + (i * 7) % 72);
-        commands.cell(2 * i, channel, channels) = CommandCell(instrument, note, use.command, use.parameter, use.second,
-                                                              use.secondParameter);
-        commands.cell(2 * i + 1, channel, channels) = CommandCell(0, 0, use.command, 0, use.second, 0);
+        commands.cell(2 * i, channel, channels) = CommandCell(
+            instrument, note, use.command, use.parameter, use.second, use.secondParameter);
+        commands.cell(2 * i + 1, channel, channels) =
+            CommandCell(0, 0, use.command, 0, use.second, 0);
         // A neighbour channel plays on with a note off or a volume byte.
         PatternCell& other = commands.cell(2 * i + 1, (channel + 1) % channels, channels);
         other = NoteCell(i % 2 == 0 ? 0 : instrument, i % 2 == 0 ? NoteOff : note);
@@ -204,14 +200,14 @@ ModuleContent EveryCommand(uint32_t songFlags, bool memory)
     enveloped.panningLoopEnd = 1;
     enveloped.fadeOut = 0x800;
     Instrument split = InstrumentForSample(1);
-    for (uint32_t n = 48; n < InstrumentMapNotes; ++n)
-        split.sampleMap[n] = 2;
+    for (uint32_t n = 48; n < InstrumentMapNotes; ++n) split.sampleMap[n] = 2;
     for (uint32_t n = 0; n < InstrumentMapNotes; ++n)
         split.noteMap[n] = static_cast<uint8_t>(n + 1 < 120 ? n + 1 : 119);
     Instrument silent = InstrumentForSample(3);
     content.instruments = {enveloped, split, silent};
 
-    ModuleSample looped = ModuleSample::Pcm8({0, 40, 80, 120, 80, 40, 0, -40, -80, -120, -80, -40}, 8363);
+    ModuleSample looped =
+        ModuleSample::Pcm8({0, 40, 80, 120, 80, 40, 0, -40, -80, -120, -80, -40}, 8363);
     looped.loop = true;
     looped.loopStart = 2;
     looped.loopEnd = 12;
@@ -219,7 +215,8 @@ ModuleContent EveryCommand(uint32_t songFlags, bool memory)
     looped.relativeNote = 12;
     looped.defaultVolume = 200;
     looped.defaultPanning = -128;
-    ModuleSample pingPong = ModuleSample::Pcm16({0, 9000, 18000, 27000, 18000, 9000, 0, -9000, -18000}, 22050);
+    ModuleSample pingPong =
+        ModuleSample::Pcm16({0, 9000, 18000, 27000, 18000, 9000, 0, -9000, -18000}, 22050);
     pingPong.deltaCoded = true;
     pingPong.loop = true;
     pingPong.pingPong = true;
@@ -234,21 +231,18 @@ ModuleContent EveryCommand(uint32_t songFlags, bool memory)
     return content;
 }
 
-bool Write(const std::string& directory, const std::string& name, const ModuleContent& content)
-{
+bool Write(const std::string& directory, const std::string& name, const ModuleContent& content) {
     const std::vector<uint8_t> image = BuildModuleImage(content);
     const std::string path = directory + "/" + name + ".vxm";
     FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
+    if (file == nullptr) return false;
     const bool written = std::fwrite(image.data(), 1, image.size(), file) == image.size();
     return std::fclose(file) == 0 && written;
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: make_seeds DIRECTORY\n");
         return 2;
@@ -256,14 +250,18 @@ int main(int argc, char** argv)
     ModuleContent empty = Small(true);
     for (ModulePattern& pattern : empty.patterns)
         pattern = ModulePattern::Empty(pattern.rows, empty.channelCount);
-    const bool ok = Write(argv[1], "small_packed", Small(true)) && Write(argv[1], "small_raw", Small(false)) &&
-                    Write(argv[1], "rich_packed", Rich(true)) && Write(argv[1], "rich_raw", Rich(false)) &&
-                    Write(argv[1], "no_runs", empty) &&
-                    Write(argv[1], "commands_amiga", EveryCommand(AmigaLimits, false)) &&
-                    Write(argv[1], "commands_amiga_memory", EveryCommand(RowTimeVolumeSlides | TremorKeepsTimes, true)) &&
-                    Write(argv[1], "commands_finetune", EveryCommand(AmigaFinetuneMode | CentredPanningCommand, true)) &&
-                    Write(argv[1], "commands_linear", EveryCommand(LinearMode | EndMarkerSkipped, false)) &&
-                    Write(argv[1], "commands_linear_memory", EveryCommand(LinearMode | RowTimeVolumeSlides, true));
+    const bool ok =
+        Write(argv[1], "small_packed", Small(true)) && Write(argv[1], "small_raw", Small(false)) &&
+        Write(argv[1], "rich_packed", Rich(true)) && Write(argv[1], "rich_raw", Rich(false)) &&
+        Write(argv[1], "no_runs", empty) &&
+        Write(argv[1], "commands_amiga", EveryCommand(AmigaLimits, false)) &&
+        Write(argv[1], "commands_amiga_memory",
+              EveryCommand(RowTimeVolumeSlides | TremorKeepsTimes, true)) &&
+        Write(argv[1], "commands_finetune",
+              EveryCommand(AmigaFinetuneMode | CentredPanningCommand, true)) &&
+        Write(argv[1], "commands_linear", EveryCommand(LinearMode | EndMarkerSkipped, false)) &&
+        Write(argv[1], "commands_linear_memory",
+              EveryCommand(LinearMode | RowTimeVolumeSlides, true));
     if (!ok) {
         std::fprintf(stderr, "make_seeds: cannot write into %s\n", argv[1]);
         return 1;

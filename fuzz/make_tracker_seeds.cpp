@@ -12,8 +12,7 @@ namespace {
 // Two channels, two patterns (packed cells with every field, and one stored empty), an order
 // naming a pattern that is not stored, one instrument with two samples (8-bit forward loop and
 // 16-bit ping-pong), both envelopes with sustain and loop, and an instrument without samples.
-std::vector<uint8_t> Xm(bool linear)
-{
+std::vector<uint8_t> Xm(bool linear) {
     Bytes x;
     x.text("Extended Module: ", 17);
     x.text("seed", 20);
@@ -21,22 +20,42 @@ std::vector<uint8_t> Xm(bool linear)
     x.text("seed writer", 20);
     x.u16(0x0104);
     x.u32(276);
-    x.u16(3); x.u16(1); x.u16(2); x.u16(2); x.u16(2); x.u16(linear ? 1 : 0); x.u16(6); x.u16(125);
-    x.u8(0); x.u8(1); x.u8(4);
+    x.u16(3);
+    x.u16(1);
+    x.u16(2);
+    x.u16(2);
+    x.u16(2);
+    x.u16(linear ? 1 : 0);
+    x.u16(6);
+    x.u16(125);
+    x.u8(0);
+    x.u8(1);
+    x.u8(4);
     x.zeros(253);
-    const std::vector<uint8_t> cells = {49, 1, 0x30, 0x0A, 0x20,         // note, instrument, volume, A20
-                                        0x9F, 97, 2, 0xC8, 0x0E, 0xC0,   // key off, instrument 2, pan, EC0
-                                        0x83, 60, 1,                     // note and instrument only
-                                        0x98, 0x0F, 0x05,                // F05
-                                        0x88, 0x03,                      // 3xx without parameter
-                                        0x9C, 0xF4, 0x14, 0x22,          // volume column Fx, K22
-                                        0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
-    x.u32(9); x.u8(0); x.u16(6); x.u16(static_cast<unsigned>(cells.size()));
+    const std::vector<uint8_t> cells = {
+        49,   1,    0x30, 0x0A, 0x20,        // note, instrument, volume, A20
+        0x9F, 97,   2,    0xC8, 0x0E, 0xC0,  // key off, instrument 2, pan, EC0
+        0x83, 60,   1,                       // note and instrument only
+        0x98, 0x0F, 0x05,                    // F05
+        0x88, 0x03,                          // 3xx without parameter
+        0x9C, 0xF4, 0x14, 0x22,              // volume column Fx, K22
+        0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
+    x.u32(9);
+    x.u8(0);
+    x.u16(6);
+    x.u16(static_cast<unsigned>(cells.size()));
     x.b.insert(x.b.end(), cells.begin(), cells.end());
-    x.u32(9); x.u8(0); x.u16(64); x.u16(0);  // stored empty
+    x.u32(9);
+    x.u8(0);
+    x.u16(64);
+    x.u16(0);  // stored empty
 
     const size_t instrument = x.b.size();
-    x.u32(263); x.text("two samples", 22); x.u8(0); x.u16(2); x.u32(40);
+    x.u32(263);
+    x.text("two samples", 22);
+    x.u8(0);
+    x.u16(2);
+    x.u32(40);
     for (int n = 0; n < 96; ++n) x.u8(n < 48 ? 0 : 1);
     const unsigned volume[] = {0, 64, 10, 32, 20, 48, 40, 0};
     for (unsigned v : volume) x.u16(v);
@@ -44,30 +63,74 @@ std::vector<uint8_t> Xm(bool linear)
     const unsigned panning[] = {0, 0, 5, 64, 10, 32};
     for (unsigned v : panning) x.u16(v);
     x.zeros(48 - sizeof panning / sizeof panning[0] * 2);
-    x.u8(4); x.u8(3); x.u8(1); x.u8(1); x.u8(3); x.u8(1); x.u8(0); x.u8(2);
-    x.u8(7); x.u8(7);                      // both envelopes on, with sustain and loop
-    x.u8(1); x.u8(2); x.u8(3); x.u8(4);    // auto-vibrato
+    x.u8(4);
+    x.u8(3);
+    x.u8(1);
+    x.u8(1);
+    x.u8(3);
+    x.u8(1);
+    x.u8(0);
+    x.u8(2);
+    x.u8(7);
+    x.u8(7);  // both envelopes on, with sustain and loop
+    x.u8(1);
+    x.u8(2);
+    x.u8(3);
+    x.u8(4);  // auto-vibrato
     x.u16(0x200);
     x.zeros(263 - (x.b.size() - instrument));
-    x.u32(6); x.u32(2); x.u32(3); x.u8(48); x.u8(0xF0); x.u8(1); x.u8(64); x.u8(2); x.u8(0); x.text("8-bit", 22);
-    x.u32(8); x.u32(2); x.u32(4); x.u8(64); x.u8(0x10); x.u8(0x12); x.u8(255); x.u8(0xF4); x.u8(0); x.text("16-bit", 22);
+    x.u32(6);
+    x.u32(2);
+    x.u32(3);
+    x.u8(48);
+    x.u8(0xF0);
+    x.u8(1);
+    x.u8(64);
+    x.u8(2);
+    x.u8(0);
+    x.text("8-bit", 22);
+    x.u32(8);
+    x.u32(2);
+    x.u32(4);
+    x.u8(64);
+    x.u8(0x10);
+    x.u8(0x12);
+    x.u8(255);
+    x.u8(0xF4);
+    x.u8(0);
+    x.text("16-bit", 22);
     for (int d : {0, 10, -5, -8, 100, -90}) x.u8(static_cast<uint8_t>(d));
     for (int d : {1000, -2000, 30000, -100}) x.u16(static_cast<uint16_t>(d));
 
-    x.u32(29); x.text("empty", 22); x.u8(0); x.u16(0);  // no samples: the header ends here
+    x.u32(29);
+    x.text("empty", 22);
+    x.u8(0);
+    x.u16(0);  // no samples: the header ends here
     return x.b;
 }
 
 // Four or eight channels, two patterns, two samples (one looped, one with finetune).
-std::vector<uint8_t> Mod(const char* tag, unsigned channels)
-{
+std::vector<uint8_t> Mod(const char* tag, unsigned channels) {
     Bytes m;
     m.text("seed mod", 20);
-    m.text("looped", 22); m.u16be(4); m.u8(0x00); m.u8(64); m.u16be(1); m.u16be(3);
-    m.text("finetune", 22); m.u16be(2); m.u8(0x0F); m.u8(40); m.u16be(0); m.u16be(1);
+    m.text("looped", 22);
+    m.u16be(4);
+    m.u8(0x00);
+    m.u8(64);
+    m.u16be(1);
+    m.u16be(3);
+    m.text("finetune", 22);
+    m.u16be(2);
+    m.u8(0x0F);
+    m.u8(40);
+    m.u16be(0);
+    m.u16be(1);
     for (int s = 2; s < 31; ++s) m.zeros(30);
-    m.u8(3); m.u8(127);
-    m.u8(0); m.u8(1); m.u8(0);
+    m.u8(3);
+    m.u8(127);
+    m.u8(0);
+    m.u8(1);
+    m.u8(0);
     m.zeros(125);
     m.text(tag, 4);
     const uint8_t rows[][4] = {
@@ -89,26 +152,25 @@ std::vector<uint8_t> Mod(const char* tag, unsigned channels)
     return m.b;
 }
 
-bool Write(const std::string& directory, const std::string& name, const std::vector<uint8_t>& bytes)
-{
+bool Write(const std::string& directory, const std::string& name,
+           const std::vector<uint8_t>& bytes) {
     const std::string path = directory + "/" + name;
     FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
+    if (file == nullptr) return false;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && written;
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: make_tracker_seeds DIRECTORY\n");
         return 2;
     }
-    const bool ok = Write(argv[1], "linear.xm", Xm(true)) && Write(argv[1], "amiga.xm", Xm(false)) &&
-                    Write(argv[1], "four.mod", Mod("M.K.", 4)) && Write(argv[1], "eight.mod", Mod("8CHN", 8));
+    const bool ok =
+        Write(argv[1], "linear.xm", Xm(true)) && Write(argv[1], "amiga.xm", Xm(false)) &&
+        Write(argv[1], "four.mod", Mod("M.K.", 4)) && Write(argv[1], "eight.mod", Mod("8CHN", 8));
     if (!ok) {
         std::fprintf(stderr, "make_tracker_seeds: cannot write into %s\n", argv[1]);
         return 1;

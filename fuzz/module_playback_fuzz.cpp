@@ -30,15 +30,12 @@ constexpr uint32_t MaxRequestFrames = 1024;
 constexpr size_t SettingsByte = 45;
 constexpr uint32_t InterpolationModes = 3;
 
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
+void Require(bool condition) {
+    if (!condition) std::abort();
 }
 
 // The row pointer, the row counter and the order position name the same row of one pattern.
-void CheckPosition(const ModulePlayer& player)
-{
+void CheckPosition(const ModulePlayer& player) {
     const PatternCell* start = player.PatternStartOfOrder(player.orderPos);
     Require(start != nullptr);
     const uint32_t pattern = player.orderList[player.orderPos];
@@ -48,11 +45,11 @@ void CheckPosition(const ModulePlayer& player)
 
 // Frames that take the player's callback through its next firing, or 0 when it has none (the
 // sound system refused its tempo).
-uint32_t FramesUntilTick(const ConvertingSoundSystem& sound, const ModulePlayer& player)
-{
+uint32_t FramesUntilTick(const ConvertingSoundSystem& sound, const ModulePlayer& player) {
     for (uint32_t i = 0; i < sound.rateCallbacks.count; ++i) {
         const RateCallback& callback = sound.rateCallbacks[i];
-        if (callback.key == &player.tickTimer && callback.state != RateCallbackRemoved && callback.paused == 0)
+        if (callback.key == &player.tickTimer && callback.state != RateCallbackRemoved &&
+            callback.paused == 0)
             return callback.countdown + 1;  // at least one firing
     }
     return 0;
@@ -64,8 +61,7 @@ public:
 
     // Renders requests of at most MaxRequestFrames until `ticks` ticks have fired; false when the
     // player's clock stands still or the frame budget is spent.
-    bool play(ConvertingSoundSystem& sound, ModulePlayer& player, uint32_t ticks)
-    {
+    bool play(ConvertingSoundSystem& sound, ModulePlayer& player, uint32_t ticks) {
         for (uint32_t t = 0; t < ticks; ++t) {
             uint32_t frames = FramesUntilTick(sound, player);
             if (frames == 0 || rendered_ >= MaxFrames || frames > MaxFrames - rendered_)
@@ -80,9 +76,9 @@ public:
         return true;
     }
 
-    void render(ConvertingSoundSystem& sound, uint32_t frames)
-    {
-        uint8_t* outputs[2] = {reinterpret_cast<uint8_t*>(left_.data()), reinterpret_cast<uint8_t*>(right_.data())};
+    void render(ConvertingSoundSystem& sound, uint32_t frames) {
+        uint8_t* outputs[2] = {reinterpret_cast<uint8_t*>(left_.data()),
+                               reinterpret_cast<uint8_t*>(right_.data())};
         sound.lock.Lock(true);
         sound.render(outputs, frames);
         sound.lock.Unlock();
@@ -95,8 +91,7 @@ private:
     std::vector<int16_t> right_;
 };
 
-void Play(uint8_t* image, size_t size)
-{
+void Play(uint8_t* image, size_t size) {
     ConvertingSoundSystem* sound = NewObject<ConvertingSoundSystem>();
     Require(sound != nullptr);
     Require(sound->open(16, OutputRate, 2, 0) && sound->setVoiceCount(Voices));
@@ -128,14 +123,11 @@ void Play(uint8_t* image, size_t size)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The image is writable and 4-byte aligned, as the program's embedded block is.
     std::vector<uint32_t> words((size + 3) / 4);
-    if (size != 0)
-        std::memcpy(words.data(), data, size);
+    if (size != 0) std::memcpy(words.data(), data, size);
     uint8_t* image = reinterpret_cast<uint8_t*>(words.data());
-    if (CheckModuleImage(image, size, nullptr, nullptr))
-        Play(image, size);
+    if (CheckModuleImage(image, size, nullptr, nullptr)) Play(image, size);
     return 0;
 }

@@ -8,11 +8,11 @@
 #include "player/module_check.h"
 #include "tools/convert/convert_tracker_file.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ConversionResult result = ConvertTrackerFile(std::vector<uint8_t>(data, data + size));
     if (result.ok) {
-        if (result.image.empty() || !CheckModuleImage(result.image.data(), result.image.size(), nullptr, nullptr))
+        if (result.image.empty() ||
+            !CheckModuleImage(result.image.data(), result.image.size(), nullptr, nullptr))
             std::abort();
     } else if (result.error.empty() || !result.image.empty()) {
         std::abort();

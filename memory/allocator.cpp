@@ -13,14 +13,17 @@ constexpr char BlockTag[4] = {'V', 'X', 'm', 'm'};
 
 RecursiveLock* heapLock = nullptr;
 
-// The allocator works before MemoryStartup too (tests, static set-up): the heap is created on first use.
+// The allocator works before MemoryStartup too (tests, static set-up): the heap is created on first
+// use.
 Heap* ReadyHeap() {
     Heap* heap = GetHeap();
     if (heap->handle == nullptr) heap->Create();
     return heap;
 }
 
-uint8_t* UserOf(BlockHeader* header) { return reinterpret_cast<uint8_t*>(header) + header->offset; }
+uint8_t* UserOf(BlockHeader* header) {
+    return reinterpret_cast<uint8_t*>(header) + header->offset;
+}
 
 // Offset of the user block: the first aligned address at least 22 bytes above raw.
 uint16_t UserOffset(const uint8_t* raw, uint32_t alignment) {
@@ -37,7 +40,7 @@ uint8_t* PlaceUserBlock(uint8_t* raw, uint16_t offset) {
     return raw + offset;
 }
 
-} // namespace
+}  // namespace
 
 BlockHeader* MemHeader(const void* block) {
     if (block == nullptr) return nullptr;
@@ -119,7 +122,8 @@ bool MemGrow(void** block, uint32_t newSize, uint32_t flags) {
         }
         user = static_cast<uint8_t*>(*block);
     } else {
-        auto* raw = static_cast<uint8_t*>(GetHeap()->ReAlloc(header, rawSize, true, header->alignment));
+        auto* raw =
+            static_cast<uint8_t*>(GetHeap()->ReAlloc(header, rawSize, true, header->alignment));
         if (raw == nullptr) {
             MemUnlock();
             return false;
@@ -150,11 +154,14 @@ void MemUnlock() {
     if (heapLock != nullptr) heapLock->Unlock();
 }
 
-RecursiveLock* GetHeapLock() { return heapLock; }
+RecursiveLock* GetHeapLock() {
+    return heapLock;
+}
 
 bool MemoryStartup() {
     if (GetHeap()->handle == nullptr) GetHeap()->Create();
-    static_assert(alignof(RecursiveLock) <= MemAlignment, "a block is aligned enough for the heap lock");
+    static_assert(alignof(RecursiveLock) <= MemAlignment,
+                  "a block is aligned enough for the heap lock");
     void* block = MemAlloc(MemKindObject, sizeof(RecursiveLock));
     if (block != nullptr) {
         auto* lock = new (block) RecursiveLock;

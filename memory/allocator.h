@@ -2,29 +2,33 @@
 // Tagged block allocator on the private heap. Every dynamic block of the system comes from here.
 #include <cstdint>
 
-// Allocation flags (16-bit). Only MemZeroFill and MemInPlace change behaviour; the rest is recorded.
-constexpr uint32_t MemZeroFill = 0x01;   // zero the new block (MemAlloc) or the newly gained tail (MemGrow)
-constexpr uint32_t MemInPlace = 0x08;    // MemGrow must not move the block; it fails instead
-constexpr uint32_t MemKindObject = 0x10; // every allocation of an object
-constexpr uint32_t MemKindArray = 0x70;  // ORed by every array into the flags of its storage
+// Allocation flags (16-bit). Only MemZeroFill and MemInPlace change behaviour; the rest is
+// recorded.
+constexpr uint32_t MemZeroFill =
+    0x01;  // zero the new block (MemAlloc) or the newly gained tail (MemGrow)
+constexpr uint32_t MemInPlace = 0x08;     // MemGrow must not move the block; it fails instead
+constexpr uint32_t MemKindObject = 0x10;  // every allocation of an object
+constexpr uint32_t MemKindArray = 0x70;   // ORed by every array into the flags of its storage
 
 // The record in front of every user block. Behind the zero word follow 0 or more gap bytes and the
 // 16-bit backOffset, which stands immediately in front of the user block. Packed: the raw block a
 // heap returns need not be aligned (read fields by value).
 struct __attribute__((packed)) BlockHeader {
-    char tag[4];        // "VXmm"
-    uint16_t offset;    // distance from the header start to the user block
-    uint16_t flags;     // flags of the first allocation, bit 7 cleared
-    uint32_t size;      // user size in bytes
-    uint32_t alignment; // user block alignment: 4 on 32-bit builds, 16 on 64-bit builds
-    uint32_t zero;      // 0
+    char tag[4];         // "VXmm"
+    uint16_t offset;     // distance from the header start to the user block
+    uint16_t flags;      // flags of the first allocation, bit 7 cleared
+    uint32_t size;       // user size in bytes
+    uint32_t alignment;  // user block alignment: 4 on 32-bit builds, 16 on 64-bit builds
+    uint32_t zero;       // 0
 };
 static_assert(sizeof(BlockHeader) == 20, "the header fields take 20 bytes");
 
 // Alignment of every user block; 4 on the 32-bit build, 16 where objects need it (64-bit).
 constexpr uint32_t MemAlignment = sizeof(void*) == 4 ? 4 : 16;
 // Bytes a raw block takes beyond its user size: 20 header bytes, 2 of backOffset, alignment slack.
-constexpr uint32_t MemHeaderRoom(uint32_t alignment) { return (alignment + 22) & ~1u; }
+constexpr uint32_t MemHeaderRoom(uint32_t alignment) {
+    return (alignment + 22) & ~1u;
+}
 
 // Returns a block of size bytes aligned to MemAlignment, or null (also for size 0).
 void* MemAlloc(uint32_t flags, uint32_t size);

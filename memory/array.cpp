@@ -3,14 +3,22 @@
 #include <cstring>
 
 Array::~Array() = default;
-uint32_t Array::Capacity() { return 0; }
-bool Array::Shrink(uint32_t) { return false; }
-bool Array::Grow(uint32_t) { return false; }
+uint32_t Array::Capacity() {
+    return 0;
+}
+bool Array::Shrink(uint32_t) {
+    return false;
+}
+bool Array::Grow(uint32_t) {
+    return false;
+}
 void Array::CopyElements(void*, const void*, uint32_t) {}
 void Array::MoveUp(void*, uint32_t, uint32_t) {}
 void Array::MoveDown(void*, uint32_t, uint32_t) {}
 
-uint32_t ArrayCapacity(Array& array) { return array.data == nullptr ? 0 : array.Capacity(); }
+uint32_t ArrayCapacity(Array& array) {
+    return array.data == nullptr ? 0 : array.Capacity();
+}
 
 bool EnsureCapacity(Array& array, uint32_t needed) {
     uint32_t capacity = ArrayCapacity(array);
@@ -55,7 +63,8 @@ void ArrayMoveUp(void* p, uint32_t distance, uint32_t n, uint32_t elementSize) {
     if (distance == 0) return;
     auto* base = static_cast<uint8_t*>(p);
     for (uint32_t i = n; i-- > 0;) {
-        std::memcpy(base + size_t(i + distance) * elementSize, base + size_t(i) * elementSize, elementSize);
+        std::memcpy(base + size_t(i + distance) * elementSize, base + size_t(i) * elementSize,
+                    elementSize);
     }
 }
 
@@ -63,7 +72,8 @@ void ArrayMoveDown(void* p, uint32_t distance, uint32_t n, uint32_t elementSize)
     if (distance == 0) return;
     auto* base = static_cast<uint8_t*>(p);
     for (uint32_t i = 0; i < n; i++) {
-        std::memcpy(base + size_t(i) * elementSize, base + size_t(i + distance) * elementSize, elementSize);
+        std::memcpy(base + size_t(i) * elementSize, base + size_t(i + distance) * elementSize,
+                    elementSize);
     }
 }
 
@@ -73,12 +83,14 @@ PlainArrayBase::~PlainArrayBase() {
     count = 0;
 }
 
-uint32_t PlainArrayBase::PlainCapacity(uint32_t elementSize) { return MemSize(data) / elementSize; }
+uint32_t PlainArrayBase::PlainCapacity(uint32_t elementSize) {
+    return MemSize(data) / elementSize;
+}
 
 bool PlainArrayBase::PlainShrink(uint32_t n, uint32_t elementSize) {
     if (n > UINT32_MAX / elementSize) return false;
     if (!MemShrink(data, n * elementSize)) return false;
-    if (count > n) count = n; // elements beyond the storage are gone
+    if (count > n) count = n;  // elements beyond the storage are gone
     return true;
 }
 

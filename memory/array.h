@@ -11,21 +11,21 @@
 
 class Array {
 public:
-    virtual ~Array();                                                  // slot 0
-    virtual uint32_t Capacity();                                       // slot 1
-    virtual bool Shrink(uint32_t n);                                   // slot 2
-    virtual bool Grow(uint32_t n);                                     // slot 3
-    virtual void CopyElements(void* dst, const void* src, uint32_t n); // slot 4
-    virtual void MoveUp(void* p, uint32_t distance, uint32_t n);       // slot 5
-    virtual void MoveDown(void* p, uint32_t distance, uint32_t n);     // slot 6
+    virtual ~Array();                                                   // slot 0
+    virtual uint32_t Capacity();                                        // slot 1
+    virtual bool Shrink(uint32_t n);                                    // slot 2
+    virtual bool Grow(uint32_t n);                                      // slot 3
+    virtual void CopyElements(void* dst, const void* src, uint32_t n);  // slot 4
+    virtual void MoveUp(void* p, uint32_t distance, uint32_t n);        // slot 5
+    virtual void MoveDown(void* p, uint32_t distance, uint32_t n);      // slot 6
 
     // Destroys the array; DestroyAndFree also frees the array object itself.
     void destroy(uint32_t flags) { DestroyObject(this, flags); }
 
-    void* data = nullptr;   // first element, or null without storage
-    uint32_t count = 0;     // elements in use
-    uint32_t growStep;      // growth granularity in elements, a power of two
-    uint32_t growFlags = 0; // flags for MemGrow
+    void* data = nullptr;    // first element, or null without storage
+    uint32_t count = 0;      // elements in use
+    uint32_t growStep;       // growth granularity in elements, a power of two
+    uint32_t growFlags = 0;  // flags for MemGrow
 
 protected:
     explicit Array(uint32_t step) : growStep(step) {}
@@ -55,7 +55,8 @@ protected:
 };
 
 // Base of the arrays whose elements are constructed and destroyed with their slots. The block
-// starts with the 32-bit count of constructed slots; the elements follow ConstructedPrefix bytes in.
+// starts with the 32-bit count of constructed slots; the elements follow ConstructedPrefix bytes
+// in.
 class ConstructedArrayBase : public Array {
 public:
     ~ConstructedArrayBase() override;
@@ -84,9 +85,15 @@ public:
     uint32_t Capacity() override { return PlainCapacity(sizeof(T)); }
     bool Shrink(uint32_t n) override { return PlainShrink(n, sizeof(T)); }
     bool Grow(uint32_t n) override { return PlainGrow(n, sizeof(T)); }
-    void CopyElements(void* dst, const void* src, uint32_t n) override { ArrayCopyElements(dst, src, n, sizeof(T)); }
-    void MoveUp(void* p, uint32_t distance, uint32_t n) override { ArrayMoveUp(p, distance, n, sizeof(T)); }
-    void MoveDown(void* p, uint32_t distance, uint32_t n) override { ArrayMoveDown(p, distance, n, sizeof(T)); }
+    void CopyElements(void* dst, const void* src, uint32_t n) override {
+        ArrayCopyElements(dst, src, n, sizeof(T));
+    }
+    void MoveUp(void* p, uint32_t distance, uint32_t n) override {
+        ArrayMoveUp(p, distance, n, sizeof(T));
+    }
+    void MoveDown(void* p, uint32_t distance, uint32_t n) override {
+        ArrayMoveDown(p, distance, n, sizeof(T));
+    }
 
     T* elements() const { return static_cast<T*>(data); }
     T& operator[](uint32_t index) const { return elements()[index]; }
@@ -97,12 +104,14 @@ public:
 template <class T, uint32_t GrowStep>
 class ConstructedArray : public ConstructedArrayBase {
     static_assert(GrowStep != 0 && (GrowStep & (GrowStep - 1)) == 0, "grow step is a power of two");
-    static_assert(alignof(T) <= MemAlignment, "the memory manager's blocks are aligned enough for T");
+    static_assert(alignof(T) <= MemAlignment,
+                  "the memory manager's blocks are aligned enough for T");
 
 public:
     using Element = T;
     // Bytes in front of the elements: the constructed count, padded to the element alignment.
-    static constexpr uint32_t Prefix = alignof(T) > sizeof(uint32_t) ? alignof(T) : sizeof(uint32_t);
+    static constexpr uint32_t Prefix = alignof(T) > sizeof(uint32_t) ? alignof(T)
+                                                                     : sizeof(uint32_t);
 
     ConstructedArray() : ConstructedArrayBase(GrowStep) {}
     ~ConstructedArray() override {
@@ -120,7 +129,7 @@ public:
         uint32_t* constructed = CountField(data, Prefix);
         if (n > *constructed) return false;
         DestroySlots(*constructed, n);
-        *constructed = n; // the slots from n up are gone whatever the heap answers
+        *constructed = n;  // the slots from n up are gone whatever the heap answers
         if (count > n) count = n;
         return MemShrink(constructed, n * sizeof(T) + Prefix);
     }
@@ -139,9 +148,15 @@ public:
         return true;
     }
 
-    void CopyElements(void* dst, const void* src, uint32_t n) override { ArrayCopyElements(dst, src, n, sizeof(T)); }
-    void MoveUp(void* p, uint32_t distance, uint32_t n) override { ArrayMoveUp(p, distance, n, sizeof(T)); }
-    void MoveDown(void* p, uint32_t distance, uint32_t n) override { ArrayMoveDown(p, distance, n, sizeof(T)); }
+    void CopyElements(void* dst, const void* src, uint32_t n) override {
+        ArrayCopyElements(dst, src, n, sizeof(T));
+    }
+    void MoveUp(void* p, uint32_t distance, uint32_t n) override {
+        ArrayMoveUp(p, distance, n, sizeof(T));
+    }
+    void MoveDown(void* p, uint32_t distance, uint32_t n) override {
+        ArrayMoveDown(p, distance, n, sizeof(T));
+    }
 
     T* elements() const { return static_cast<T*>(data); }
     T& operator[](uint32_t index) const { return elements()[index]; }

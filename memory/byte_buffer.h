@@ -5,10 +5,10 @@
 constexpr uint32_t ByteBufferOwnsData = 0x1;
 
 struct ByteBuffer {
-    uint32_t flags; // ByteBufferOwnsData: the buffer frees its data
-    uint8_t* data;  // allocator block or null
-    uint32_t size;  // bytes allocated
-    uint32_t used;  // bytes in use; never more than size after a shrink
+    uint32_t flags;  // ByteBufferOwnsData: the buffer frees its data
+    uint8_t* data;   // allocator block or null
+    uint32_t size;   // bytes allocated
+    uint32_t used;   // bytes in use; never more than size after a shrink
 };
 
 void ByteBufferInit(ByteBuffer* buffer);

@@ -13,11 +13,17 @@ bool Heap::Destroy() {
     return ok;
 }
 
-void* Heap::Alloc(uint32_t bytes) { return OsHeapAlloc(handle, bytes); }
+void* Heap::Alloc(uint32_t bytes) {
+    return OsHeapAlloc(handle, bytes);
+}
 
-bool Heap::Free(void* raw) { return OsHeapFree(handle, raw); }
+bool Heap::Free(void* raw) {
+    return OsHeapFree(handle, raw);
+}
 
-void* Heap::ReAllocInPlace(void* raw, uint32_t bytes) { return OsHeapReAlloc(handle, raw, bytes, true); }
+void* Heap::ReAllocInPlace(void* raw, uint32_t bytes) {
+    return OsHeapReAlloc(handle, raw, bytes, true);
+}
 
 void* Heap::ReAlloc(void* raw, uint32_t bytes, bool mayMove, uint32_t /*alignment*/) {
     void* result = OsHeapReAlloc(handle, raw, bytes, !mayMove);
@@ -25,22 +31,32 @@ void* Heap::ReAlloc(void* raw, uint32_t bytes, bool mayMove, uint32_t /*alignmen
     return result;
 }
 
-bool Heap::Validate() { return OsHeapValidate(handle); }
+bool Heap::Validate() {
+    return OsHeapValidate(handle);
+}
 
-bool Heap::Compact() { return OsHeapCompact(handle); }
+bool Heap::Compact() {
+    return OsHeapCompact(handle);
+}
 
-void Heap::Walk(Visitor visitor, void* user) { OsHeapWalk(handle, visitor, user); }
+void Heap::Walk(Visitor visitor, void* user) {
+    OsHeapWalk(handle, visitor, user);
+}
 
-void Heap::MemoryStatus(uint32_t& total, uint32_t& available) { OsMemoryStatus(total, available); }
+void Heap::MemoryStatus(uint32_t& total, uint32_t& available) {
+    OsMemoryStatus(total, available);
+}
 
 namespace {
 // The interface as it is, made destructible for static storage.
 class ProcessHeap final : public Heap {};
 ProcessHeap processHeap;
 Heap* installedHeap = nullptr;
-} // namespace
+}  // namespace
 
-Heap* GetHeap() { return installedHeap != nullptr ? installedHeap : &processHeap; }
+Heap* GetHeap() {
+    return installedHeap != nullptr ? installedHeap : &processHeap;
+}
 
 Heap* UseHeap(Heap* heap) {
     Heap* previous = GetHeap();

@@ -3,8 +3,10 @@
 #include <cstring>
 
 namespace {
-inline void Store32(uint8_t* p, uint32_t pattern) { std::memcpy(p, &pattern, 4); }
-} // namespace
+inline void Store32(uint8_t* p, uint32_t pattern) {
+    std::memcpy(p, &pattern, 4);
+}
+}  // namespace
 
 void MemFill(void* dest, uint8_t byteValue, uint32_t count) {
     auto* p = static_cast<uint8_t*>(dest);
@@ -13,12 +15,12 @@ void MemFill(void* dest, uint8_t byteValue, uint32_t count) {
         return;
     }
     const uint32_t pattern = byteValue * 0x01010101u;
-    while (reinterpret_cast<uintptr_t>(p) & 3) { // 1 to 3 bytes up to a 4-byte boundary
+    while (reinterpret_cast<uintptr_t>(p) & 3) {  // 1 to 3 bytes up to a 4-byte boundary
         *p++ = byteValue;
         count--;
     }
     if (count > 63) {
-        while (reinterpret_cast<uintptr_t>(p) & 31) { // words up to a 32-byte boundary
+        while (reinterpret_cast<uintptr_t>(p) & 31) {  // words up to a 32-byte boundary
             Store32(p, pattern);
             p += 4;
             count -= 4;

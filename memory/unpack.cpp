@@ -40,7 +40,8 @@ public:
             if (++digits > PackMaxGammaBits) return 0;
         uint32_t value = 1;
         for (uint32_t k = digits - 1; k-- > 0;)
-            value = (value << 1) | bit(model.gammaBits[kind][digits][PackGammaBitContext(digits, k)]);
+            value =
+                (value << 1) | bit(model.gammaBits[kind][digits][PackGammaBitContext(digits, k)]);
         return value;
     }
 
@@ -82,7 +83,8 @@ bool Unpack(const uint8_t* packed, uint32_t packedSize, uint8_t* out, uint32_t o
         const uint32_t repeat = rc.bit(model.repeat);
         const uint32_t length = rc.gamma(0) + PackMinMatch - 1;
         const uint32_t distance = repeat != 0 ? lastDistance : rc.gamma(1);
-        if (length < PackMinMatch || distance == 0 || distance > pos || length > outSize - pos) return false;
+        if (length < PackMinMatch || distance == 0 || distance > pos || length > outSize - pos)
+            return false;
         for (uint32_t i = 0; i < length; i++, pos++) out[pos] = out[pos - distance];
         lastDistance = distance;
         afterMatch = 1;

@@ -4,10 +4,14 @@ namespace {
 Clock clock = {1, 0, 0, 0};
 const CounterSource* installedCounter = nullptr;
 
-const CounterSource& Counter() { return installedCounter != nullptr ? *installedCounter : OsPerformanceCounter(); }
-} // namespace
+const CounterSource& Counter() {
+    return installedCounter != nullptr ? *installedCounter : OsPerformanceCounter();
+}
+}  // namespace
 
-const Clock& GetClock() { return clock; }
+const Clock& GetClock() {
+    return clock;
+}
 
 void ClockInit() {
     clock.frequency = Counter().frequency();
@@ -17,11 +21,14 @@ void ClockInit() {
     clock.start = ClockCounter();
 }
 
-int64_t ClockCounter() { return Counter().read(); }
+int64_t ClockCounter() {
+    return Counter().read();
+}
 
 uint32_t ClockMilliseconds() {
     uint64_t d = static_cast<uint64_t>(ClockCounter() - clock.start);
-    return static_cast<uint32_t>(static_cast<uint64_t>(static_cast<double>(d) * clock.millisPerCount));
+    return static_cast<uint32_t>(
+        static_cast<uint64_t>(static_cast<double>(d) * clock.millisPerCount));
 }
 
 uint64_t ClockMicroseconds() {

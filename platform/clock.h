@@ -5,10 +5,10 @@
 #include "platform/os_counter.h"
 
 struct Clock {
-    int64_t frequency;    // counts per second
-    float microsPerCount; // 1000000 / frequency
-    float millisPerCount; // 1000 / frequency
-    int64_t start;        // counter value at ClockInit
+    int64_t frequency;     // counts per second
+    float microsPerCount;  // 1000000 / frequency
+    float millisPerCount;  // 1000 / frequency
+    int64_t start;         // counter value at ClockInit
 };
 
 const Clock& GetClock();

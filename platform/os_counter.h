@@ -3,8 +3,8 @@
 #include <cstdint>
 
 struct CounterSource {
-    int64_t (*frequency)(); // counts per second
-    int64_t (*read)();      // current count
+    int64_t (*frequency)();  // counts per second
+    int64_t (*read)();       // current count
 };
 
 // The platform's performance counter.

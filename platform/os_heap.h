@@ -12,6 +12,7 @@ void* OsHeapReAlloc(void* heap, void* raw, uint32_t bytes, bool inPlaceOnly);
 bool OsHeapValidate(void* heap);
 bool OsHeapCompact(void* heap);
 // Calls visitor for each busy or free block until it returns false.
-void OsHeapWalk(void* heap, bool (*visitor)(void* data, uint32_t size, bool busy, void* user), void* user);
+void OsHeapWalk(void* heap, bool (*visitor)(void* data, uint32_t size, bool busy, void* user),
+                void* user);
 // Low 32 bits of the total and available virtual memory.
 void OsMemoryStatus(uint32_t& total, uint32_t& available);

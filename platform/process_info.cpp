@@ -4,4 +4,6 @@ namespace {
 ProcessInfo processInfo = {nullptr};
 }
 
-ProcessInfo& GetProcessInfo() { return processInfo; }
+ProcessInfo& GetProcessInfo() {
+    return processInfo;
+}

@@ -7,10 +7,11 @@ namespace {
 // Only the holder changes the depth, so a plain load and store do: a locked read-modify-write
 // would cost more than the rest of a nested Lock and Unlock together.
 void AddDepth(std::atomic<uint32_t>& count, int32_t change) {
-    count.store(count.load(std::memory_order_relaxed) + static_cast<uint32_t>(change), std::memory_order_relaxed);
+    count.store(count.load(std::memory_order_relaxed) + static_cast<uint32_t>(change),
+                std::memory_order_relaxed);
 }
 
-} // namespace
+}  // namespace
 
 void RecursiveLock::Init() {
     owner.store(0, std::memory_order_relaxed);
@@ -18,7 +19,9 @@ void RecursiveLock::Init() {
     OsCriticalSectionInit(section);
 }
 
-void RecursiveLock::Destroy() { OsCriticalSectionDelete(section); }
+void RecursiveLock::Destroy() {
+    OsCriticalSectionDelete(section);
+}
 
 bool RecursiveLock::Lock(bool wait) {
     uint32_t tid = OsCurrentThreadId();
@@ -39,11 +42,13 @@ bool RecursiveLock::Lock(bool wait) {
 }
 
 void RecursiveLock::Unlock() {
-    if (count.load(std::memory_order_relaxed) == 0 || owner.load(std::memory_order_relaxed) != OsCurrentThreadId()) {
+    if (count.load(std::memory_order_relaxed) == 0 ||
+        owner.load(std::memory_order_relaxed) != OsCurrentThreadId()) {
         return;
     }
     // The section is entered once per holding, however deep: it is left with the outermost level.
-    // The bookkeeping is done while the section is still held, so the next holder finds it consistent.
+    // The bookkeeping is done while the section is still held, so the next holder finds it
+    // consistent.
     AddDepth(count, -1);
     if (count.load(std::memory_order_relaxed) == 0) {
         owner.store(0, std::memory_order_relaxed);

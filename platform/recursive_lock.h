@@ -19,7 +19,7 @@ public:
     // Whether the calling thread holds the lock.
     bool HeldByCurrentThread() const;
 
-    std::atomic<uint32_t> owner; // thread id of the holder; 0 when free
-    std::atomic<uint32_t> count; // depth of the holder
+    std::atomic<uint32_t> owner;  // thread id of the holder; 0 when free
+    std::atomic<uint32_t> count;  // depth of the holder
     OsCriticalSection section;
 };

@@ -8,12 +8,14 @@ Thread::~Thread() {
     handle = nullptr;
 }
 
-uint32_t Thread::Run(uint32_t) { return 0; }
+uint32_t Thread::Run(uint32_t) {
+    return 0;
+}
 
 bool Thread::Start() {
     Terminate();
     if (handle != nullptr) {
-        OsThreadClose(handle); // only the latest thread's handle is kept
+        OsThreadClose(handle);  // only the latest thread's handle is kept
         handle = nullptr;
     }
     parameter = 0;

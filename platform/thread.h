@@ -9,8 +9,8 @@
 
 class Thread {
 public:
-    virtual ~Thread();                        // slot 0: Terminate, then close the handle
-    virtual uint32_t Run(uint32_t parameter); // slot 1: the thread body; the base returns 0
+    virtual ~Thread();                         // slot 0: Terminate, then close the handle
+    virtual uint32_t Run(uint32_t parameter);  // slot 1: the thread body; the base returns 0
 
     // Starts a new thread that calls Run (terminating one that is still marked running first).
     bool Start();
@@ -19,10 +19,10 @@ public:
     void Terminate();
     void destroy(uint32_t flags) { DestroyObject(this, flags); }
 
-    std::atomic<bool> running{false}; // from a successful start until Run returns
-    uint32_t result = 0;              // what Run returned
-    uint32_t parameter = 0;           // argument passed to Run
-    OsThreadHandle handle = nullptr;  // the latest thread; null before the first start
+    std::atomic<bool> running{false};  // from a successful start until Run returns
+    uint32_t result = 0;               // what Run returned
+    uint32_t parameter = 0;            // argument passed to Run
+    OsThreadHandle handle = nullptr;   // the latest thread; null before the first start
 
 protected:
     Thread();

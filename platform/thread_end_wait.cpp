@@ -6,7 +6,7 @@
 namespace {
 // Granularity of the wait: the thread's running flag is looked at once per millisecond.
 constexpr uint32_t PollMs = 1;
-} // namespace
+}  // namespace
 
 // Counts its own sleeps, each at least PollMs long, so the bound holds whatever the clock does.
 ThreadEndWait WaitForThreadEnd(Thread& thread, uint32_t ms) {

@@ -3,8 +3,10 @@
 namespace {
 const TimerService* installedService = nullptr;
 
-const TimerService& Service() { return installedService != nullptr ? *installedService : OsTimerService(); }
-} // namespace
+const TimerService& Service() {
+    return installedService != nullptr ? *installedService : OsTimerService();
+}
+}  // namespace
 
 const TimerService* TimerUseService(const TimerService* service) {
     const TimerService* previous = &Service();
@@ -12,7 +14,9 @@ const TimerService* TimerUseService(const TimerService* service) {
     return previous;
 }
 
-Timer::Timer() : target_{&Timer::Procedure, this} { lock.Init(); }
+Timer::Timer() : target_{&Timer::Procedure, this} {
+    lock.Init();
+}
 
 Timer::~Timer() {
     Stop();
@@ -23,7 +27,9 @@ Timer::~Timer() {
     lock.Destroy();
 }
 
-bool Timer::Tick(uint32_t) { return false; }
+bool Timer::Tick(uint32_t) {
+    return false;
+}
 
 uint32_t Timer::PeriodMs(float rate) {
     float period = static_cast<float>(1000.0 / rate);
@@ -57,7 +63,8 @@ bool Timer::Restart(float newRate) {
 
 void Timer::Procedure(void* user) {
     auto* timer = static_cast<Timer*>(user);
-    if (!timer->lock.Lock(false)) return; // a tick still runs or the lock is held: skip this period
+    if (!timer->lock.Lock(false))
+        return;  // a tick still runs or the lock is held: skip this period
     if (!timer->paused.load()) {
         bool ok = timer->Tick(timer->tickCount);
         timer->tickCount++;

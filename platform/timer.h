@@ -10,8 +10,8 @@
 class Timer {
 public:
     Timer();
-    virtual ~Timer();                        // slot 0: Stop, then delete the lock
-    virtual bool Tick(uint32_t tickCount);   // slot 1: false stops the timer; the base returns false
+    virtual ~Timer();                       // slot 0: Stop, then delete the lock
+    virtual bool Tick(uint32_t tickCount);  // slot 1: false stops the timer; the base returns false
 
     // Starts ticking at rate Hz; false for a rate not above 0 or a period the service refuses.
     bool Start();
@@ -26,12 +26,12 @@ public:
     // The procedure the timer service calls with the Timer as user value.
     static void Procedure(void* timer);
 
-    float rate = 0;                  // ticks per second
-    uint32_t tickCount = 0;          // ticks delivered; passed to Tick before it is incremented
-    RecursiveLock lock;              // held while a tick runs
-    std::atomic<bool> paused{false}; // ticks are swallowed while true
-    std::atomic<bool> running{false};// a timer has been requested from the service
-    uint32_t timerId = 0;            // the service's id; 0 when the request failed
+    float rate = 0;                    // ticks per second
+    uint32_t tickCount = 0;            // ticks delivered; passed to Tick before it is incremented
+    RecursiveLock lock;                // held while a tick runs
+    std::atomic<bool> paused{false};   // ticks are swallowed while true
+    std::atomic<bool> running{false};  // a timer has been requested from the service
+    uint32_t timerId = 0;              // the service's id; 0 when the request failed
 
 protected:
     Timer(const Timer&) = delete;

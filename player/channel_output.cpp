@@ -19,7 +19,8 @@ void ModulePlayer::SetChannelVolume(uint8_t channelVolume) {
     // Envelope (8 bits) times fade-out (15 bits) times volume (8 bits), kept to 15 bits; master and
     // global volume add 16 bits, and the shift by 23 returns to the voice's 8 bits.
     uint32_t a = (static_cast<uint32_t>(channel->envelopeVolume) * channel->fadeVolume *
-                  static_cast<uint32_t>(t)) >> 16;
+                  static_cast<uint32_t>(t)) >>
+                 16;
     uint32_t voiceVolume = (a * masterVolume * globalVolume) >> 23;
     channel->voice->owner->setVoiceVolume(channel->voice, static_cast<uint8_t>(voiceVolume));
 }
@@ -69,7 +70,8 @@ void ModulePlayer::SetChannelPanning(int8_t pan, uint8_t always) {
 
 namespace {
 
-constexpr uint16_t FadeVolumeFull = 0x8000;  // falls by the instrument's fadeOut each tick after key-off
+constexpr uint16_t FadeVolumeFull =
+    0x8000;  // falls by the instrument's fadeOut each tick after key-off
 
 }  // namespace
 
@@ -156,8 +158,8 @@ uint16_t StepEnvelope(EnvelopeState& envelope, uint8_t keyOn, uint16_t defaultVa
     const EnvelopePoint& current = PointAt(envelope, envelope.currentPoint);
     const EnvelopePoint& next = PointAt(envelope, envelope.nextPoint);
     int32_t position = envelope.position;
-    uint16_t value =
-        static_cast<uint16_t>(Interpolate(next.tick, next.value, position, current.tick, current.value));
+    uint16_t value = static_cast<uint16_t>(
+        Interpolate(next.tick, next.value, position, current.tick, current.value));
 
     if (envelope.sustainEnabled == 1 && envelope.currentPoint == envelope.sustainPoint &&
         position == current.tick && keyOn == 1)

@@ -1,8 +1,8 @@
 #pragma once
 
-// What a channel sends to its voice: volume (channel volume, tremolo, envelope, fade-out, master and
-// global volume), panning (channel panning moved by the panning envelope) and the envelopes that
-// shape both. The player's routines for them are in channel_output.cpp with StepEnvelope.
+// What a channel sends to its voice: volume (channel volume, tremolo, envelope, fade-out, master
+// and global volume), panning (channel panning moved by the panning envelope) and the envelopes
+// that shape both. The player's routines for them are in channel_output.cpp with StepEnvelope.
 #include <cstdint>
 
 #include "player/envelope_state.h"

@@ -68,8 +68,7 @@ constexpr EffectDescriptor Descriptors[] = {
     {E::PortamentoVolumeSlideEx, "PVX", PortamentoVolumeSlideEx, MemoryB(0x400, &C::memory108)},
 };
 
-constexpr bool InNumberOrder()
-{
+constexpr bool InNumberOrder() {
     for (std::size_t i = 1; i < std::size(Descriptors); ++i) {
         if (Descriptors[i - 1].command >= Descriptors[i].command) return false;
     }
@@ -77,8 +76,7 @@ constexpr bool InNumberOrder()
 }
 static_assert(InNumberOrder(), "descriptors in command-number order");
 
-constexpr const EffectDescriptor* FindEntry(std::size_t number)
-{
+constexpr const EffectDescriptor* FindEntry(std::size_t number) {
     for (const EffectDescriptor& entry : Descriptors) {
         if (static_cast<std::size_t>(entry.command) == number) return &entry;
     }
@@ -87,15 +85,13 @@ constexpr const EffectDescriptor* FindEntry(std::size_t number)
 
 // The handler of command Number: the memory rule, then the command's own routine.
 template <std::size_t Number>
-void RunCommand(ModulePlayer& player, uint8_t parameter)
-{
+void RunCommand(ModulePlayer& player, uint8_t parameter) {
     constexpr const EffectDescriptor* entry = FindEntry(Number);
     entry->action(player, RecallParameter(player, entry->memory, parameter));
 }
 
 template <std::size_t Number>
-constexpr CommandHandler HandlerOf()
-{
+constexpr CommandHandler HandlerOf() {
     if constexpr (FindEntry(Number) != nullptr) {
         return &RunCommand<Number>;
     } else {
@@ -104,8 +100,8 @@ constexpr CommandHandler HandlerOf()
 }
 
 template <std::size_t... Numbers>
-constexpr std::array<CommandHandler, EffectCommandCount> BuildEffectTable(std::index_sequence<Numbers...>)
-{
+constexpr std::array<CommandHandler, EffectCommandCount> BuildEffectTable(
+    std::index_sequence<Numbers...>) {
     return {{HandlerOf<Numbers>()...}};
 }
 
@@ -114,29 +110,25 @@ constexpr std::array<CommandHandler, EffectCommandCount> BuildEffectTable(std::i
 const std::array<CommandHandler, EffectCommandCount> EffectTable =
     BuildEffectTable(std::make_index_sequence<EffectCommandCount>());
 
-void RunEffectCommand(ModulePlayer& player, EffectCommand command, uint8_t parameter)
-{
+void RunEffectCommand(ModulePlayer& player, EffectCommand command, uint8_t parameter) {
     EffectTable[static_cast<uint8_t>(command)](player, parameter);
 }
 
 const EffectDescriptor* const EffectDescriptorsBegin = std::begin(Descriptors);
 const EffectDescriptor* const EffectDescriptorsEnd = std::end(Descriptors);
 
-const EffectDescriptor* FindEffect(uint8_t number)
-{
+const EffectDescriptor* FindEffect(uint8_t number) {
     return FindEntry(number);
 }
 
-const EffectDescriptor* FindEffect(const char* mnemonic)
-{
+const EffectDescriptor* FindEffect(const char* mnemonic) {
     for (const EffectDescriptor& entry : Descriptors) {
         if (std::strcmp(entry.mnemonic, mnemonic) == 0) return &entry;
     }
     return nullptr;
 }
 
-uint32_t AllMemoryBits(MemoryMask mask)
-{
+uint32_t AllMemoryBits(MemoryMask mask) {
     uint32_t bits = 0;
     for (const EffectDescriptor& entry : Descriptors) {
         if (entry.memory.mask == mask) bits |= entry.memory.bit;
@@ -144,8 +136,7 @@ uint32_t AllMemoryBits(MemoryMask mask)
     return bits;
 }
 
-uint32_t MemoryBits(MemoryMask mask, std::initializer_list<EffectCommand> commands)
-{
+uint32_t MemoryBits(MemoryMask mask, std::initializer_list<EffectCommand> commands) {
     uint32_t bits = 0;
     for (EffectCommand command : commands) {
         const EffectDescriptor* entry = FindEntry(static_cast<uint8_t>(command));
@@ -156,8 +147,7 @@ uint32_t MemoryBits(MemoryMask mask, std::initializer_list<EffectCommand> comman
 
 // The effect ticks of a row: every armed continuous effect of every channel, in a fixed order
 // (the order is audible when two effects of one channel set the same voice value).
-void ModulePlayer::ApplyTickEffects()
-{
+void ModulePlayer::ApplyTickEffects() {
     for (uint32_t i = 0; i < channelCount; ++i) {
         currentChannel = &channels[i];
         const ChannelState& channel = channels[i];

@@ -7,8 +7,7 @@
 #include "player/parameter_nibbles.h"
 
 // Command 20: the next row is row 0 of order position value (0 when there is no such position).
-void PositionJump(ModulePlayer& player, uint16_t value)
-{
+void PositionJump(ModulePlayer& player, uint16_t value) {
     player.nextRow = 0;
     player.orderPos = static_cast<uint8_t>(value < player.orderCount ? value : 0);
     player.nextRowPtr = player.AdvanceOrder();
@@ -17,8 +16,7 @@ void PositionJump(ModulePlayer& player, uint16_t value)
 
 // Command 21: the next row is row x * 10 + y of the next order position, or of the position a
 // jump in the same row chose.
-void PatternBreak(ModulePlayer& player, uint16_t value)
-{
+void PatternBreak(ModulePlayer& player, uint16_t value) {
     uint8_t row = static_cast<uint8_t>(HighNibble(value) * 10 + LowNibble(value));
     if (player.jumpThisRow == 0) {
         const uint32_t next = player.currentOrder + 1u;
@@ -42,10 +40,10 @@ namespace {
 
 // Whether a loop start mark lies in the pattern being played, the only pattern whose rows the
 // song can go back to.
-bool LoopStartInCurrentPattern(const ModulePlayer& player, const PatternCell* loopStart)
-{
+bool LoopStartInCurrentPattern(const ModulePlayer& player, const PatternCell* loopStart) {
     const PatternCell* first = player.patternStarts[player.currentPattern];
-    const PatternCell* end = first + player.patternRows[player.currentPattern] * player.channelCount;
+    const PatternCell* end =
+        first + player.patternRows[player.currentPattern] * player.channelCount;
     return loopStart >= first && loopStart < end;
 }
 
@@ -53,8 +51,7 @@ bool LoopStartInCurrentPattern(const ModulePlayer& player, const PatternCell* lo
 
 // Command 22: 0 marks the loop start on this channel; value n sends the song back to the mark
 // n times, so the rows from the mark to here play n + 1 times.
-void PatternLoop(ModulePlayer& player, uint16_t value)
-{
+void PatternLoop(ModulePlayer& player, uint16_t value) {
     ChannelState& channel = *player.currentChannel;
     if (value == 0) {
         channel.loopRowStart = player.rowStart;
@@ -77,7 +74,8 @@ void PatternLoop(ModulePlayer& player, uint16_t value)
     if (channel.loopCount != 0 && channel.loopDone == 0) {
         // Back within the order being played, also after a jump or break earlier in the row: the
         // mark's row pointer belongs to this order's pattern.
-        player.ContinueInCurrentOrder(const_cast<PatternCell*>(channel.loopRowStart), channel.loopRow);
+        player.ContinueInCurrentOrder(const_cast<PatternCell*>(channel.loopRowStart),
+                                      channel.loopRow);
     } else {
         channel.loopDone = 1;
     }
@@ -85,8 +83,7 @@ void PatternLoop(ModulePlayer& player, uint16_t value)
 
 // Command 23: the row plays value + 1 times; the count is the player's, shared by every channel
 // whose cell holds the command. A value of 0 plays the row once.
-void PatternDelay(ModulePlayer& player, uint16_t value)
-{
+void PatternDelay(ModulePlayer& player, uint16_t value) {
     if (player.rowRepeat == 0) {
         if (value == 0) return;
         player.rowRepeatRequest = RowRepeatStart;
@@ -98,10 +95,11 @@ void PatternDelay(ModulePlayer& player, uint16_t value)
 }
 
 // Command 36: 0 keeps the speed.
-void SetSpeed(ModulePlayer& player, uint16_t value)
-{
+void SetSpeed(ModulePlayer& player, uint16_t value) {
     if (value != 0) player.speed = static_cast<uint8_t>(value);
 }
 
 // Command 37: the tick rate follows the tempo at once (tempo * 2 / 5 Hz).
-void SetTempo(ModulePlayer& player, uint16_t value) { player.ChangeTempo(value); }
+void SetTempo(ModulePlayer& player, uint16_t value) {
+    player.ChangeTempo(value);
+}

@@ -10,20 +10,21 @@ namespace {
 
 constexpr int32_t MaxGlobalVolume = 255;
 
-constexpr ParameterMemory GlobalSlideUpMemory = MemoryA(GlobalSlideUpBit, &ChannelState::memoryGlobalUp);
-constexpr ParameterMemory GlobalSlideDownMemory = MemoryA(GlobalSlideDownBit, &ChannelState::memoryGlobalDown);
+constexpr ParameterMemory GlobalSlideUpMemory =
+    MemoryA(GlobalSlideUpBit, &ChannelState::memoryGlobalUp);
+constexpr ParameterMemory GlobalSlideDownMemory =
+    MemoryA(GlobalSlideDownBit, &ChannelState::memoryGlobalDown);
 
 }  // namespace
 
-// Command 14: the global volume, 0..255; the voices take the new global volume at the end of the tick.
-void SetGlobalVolume(ModulePlayer& player, uint16_t value)
-{
+// Command 14: the global volume, 0..255; the voices take the new global volume at the end of the
+// tick.
+void SetGlobalVolume(ModulePlayer& player, uint16_t value) {
     player.globalVolume = static_cast<uint8_t>(value);
 }
 
 // Command 103: slide the global volume up by x, or down by y when x is 0.
-void GlobalVolumeSlide(ModulePlayer& player, uint16_t value)
-{
+void GlobalVolumeSlide(ModulePlayer& player, uint16_t value) {
     if (HighNibble(value) != 0) {
         GlobalSlideUp(player, HighNibble(value));
     } else {
@@ -32,31 +33,32 @@ void GlobalVolumeSlide(ModulePlayer& player, uint16_t value)
 }
 
 // The global volume rises by amount * 4 on every further tick of the row.
-void GlobalSlideUp(ModulePlayer& player, uint8_t amount)
-{
+void GlobalSlideUp(ModulePlayer& player, uint8_t amount) {
     ChannelState& channel = *player.currentChannel;
-    channel.globalUpAmount = static_cast<uint8_t>(RecallParameter(player, GlobalSlideUpMemory, amount));
+    channel.globalUpAmount =
+        static_cast<uint8_t>(RecallParameter(player, GlobalSlideUpMemory, amount));
     channel.globalUpActive = 1;
 }
 
 // The global volume falls by amount * 4 on every further tick of the row.
-void GlobalSlideDown(ModulePlayer& player, uint8_t amount)
-{
+void GlobalSlideDown(ModulePlayer& player, uint8_t amount) {
     ChannelState& channel = *player.currentChannel;
-    channel.globalDownAmount = static_cast<uint8_t>(RecallParameter(player, GlobalSlideDownMemory, amount));
+    channel.globalDownAmount =
+        static_cast<uint8_t>(RecallParameter(player, GlobalSlideDownMemory, amount));
     channel.globalDownActive = 1;
 }
 
 // A global slide armed on several channels applies once per channel.
-void ModulePlayer::GlobalVolumeSlideStep()
-{
+void ModulePlayer::GlobalVolumeSlideStep() {
     const ChannelState& channel = *currentChannel;
     if (channel.globalUpActive) {
-        globalVolume = static_cast<uint8_t>(std::min(globalVolume + channel.globalUpAmount * 4, MaxGlobalVolume));
+        globalVolume = static_cast<uint8_t>(
+            std::min(globalVolume + channel.globalUpAmount * 4, MaxGlobalVolume));
         RefreshAllVolumes();
     }
     if (channel.globalDownActive) {
-        globalVolume = static_cast<uint8_t>(std::max(globalVolume - channel.globalDownAmount * 4, 0));
+        globalVolume =
+            static_cast<uint8_t>(std::max(globalVolume - channel.globalDownAmount * 4, 0));
         RefreshAllVolumes();
     }
 }

@@ -13,24 +13,38 @@ namespace {
 
 // The channel volume after a retrigger with volume change `change`; 0, 8 and values above 15
 // keep it.
-int32_t RetriggerVolumeAfter(int32_t volume, uint8_t change)
-{
+int32_t RetriggerVolumeAfter(int32_t volume, uint8_t change) {
     switch (change) {
-    case 1: return volume - 4;
-    case 2: return volume - 8;
-    case 3: return volume - 16;
-    case 4: return volume - 32;
-    case 5: return volume - 64;
-    case 6: return volume * 2 / 3;
-    case 7: return volume / 2;
-    case 9: return volume + 4;
-    case 10: return volume + 8;
-    case 11: return volume + 16;
-    case 12: return volume + 32;
-    case 13: return volume + 64;
-    case 14: return volume * 3 / 2;
-    case 15: return volume * 2;
-    default: return volume;
+        case 1:
+            return volume - 4;
+        case 2:
+            return volume - 8;
+        case 3:
+            return volume - 16;
+        case 4:
+            return volume - 32;
+        case 5:
+            return volume - 64;
+        case 6:
+            return volume * 2 / 3;
+        case 7:
+            return volume / 2;
+        case 9:
+            return volume + 4;
+        case 10:
+            return volume + 8;
+        case 11:
+            return volume + 16;
+        case 12:
+            return volume + 32;
+        case 13:
+            return volume + 64;
+        case 14:
+            return volume * 3 / 2;
+        case 15:
+            return volume * 2;
+        default:
+            return volume;
     }
 }
 
@@ -38,41 +52,37 @@ int32_t RetriggerVolumeAfter(int32_t volume, uint8_t change)
 
 // Command 24: restarts the note from frame `offset` of its sample, with or without a note in
 // the cell (the row processing started no voice for it).
-void SampleOffset(ModulePlayer& player, uint16_t offset)
-{
+void SampleOffset(ModulePlayer& player, uint16_t offset) {
     if (player.currentChannel->instrument != 0) player.TriggerNote(offset);
 }
 
 // Command 31: restarts the sample every `value` ticks of the row.
-void Retrigger(ModulePlayer& player, uint16_t value)
-{
+void Retrigger(ModulePlayer& player, uint16_t value) {
     ChannelState& channel = *player.currentChannel;
     channel.retriggerInterval = static_cast<uint8_t>(value);
     channel.retriggerVolumeChange = 0;
 }
 
 // Command 102: restarts the sample every y ticks, changing the volume by the rule x each time.
-void RetriggerVolume(ModulePlayer& player, uint16_t value)
-{
+void RetriggerVolume(ModulePlayer& player, uint16_t value) {
     ChannelState& channel = *player.currentChannel;
     channel.retriggerInterval = LowNibble(value);
     channel.retriggerVolumeChange = HighNibble(value);
 }
 
 // Restarts the sample on every tick that is a multiple of the interval, counted from the row tick.
-void ModulePlayer::RetriggerStep()
-{
+void ModulePlayer::RetriggerStep() {
     ChannelState& channel = *currentChannel;
     if (tick % channel.retriggerInterval != 0) return;
     const uint8_t change = channel.retriggerVolumeChange;
-    channel.volume = static_cast<uint8_t>(std::clamp(RetriggerVolumeAfter(channel.volume, change), 0, 255));
+    channel.volume =
+        static_cast<uint8_t>(std::clamp(RetriggerVolumeAfter(channel.volume, change), 0, 255));
     if (change != 0 && change != 8) SetChannelVolume(channel.volume);
     if (channel.voice != nullptr) channel.voice->owner->setVoicePosition(channel.voice, 0);
 }
 
 // Command 32: silences the channel at tick `value` of the row; 0 releases the note at once.
-void NoteCut(ModulePlayer& player, uint16_t value)
-{
+void NoteCut(ModulePlayer& player, uint16_t value) {
     ChannelState& channel = *player.currentChannel;
     if (value != 0) {
         channel.cutTick = static_cast<uint8_t>(value);
@@ -82,8 +92,7 @@ void NoteCut(ModulePlayer& player, uint16_t value)
 }
 
 // Silences the channel on the tick NoteCut recorded; the voice plays on, silent.
-void ModulePlayer::NoteCutStep()
-{
+void ModulePlayer::NoteCutStep() {
     ChannelState& channel = *currentChannel;
     if (channel.cutTick != tick) return;
     channel.volume = 0;
@@ -93,8 +102,7 @@ void ModulePlayer::NoteCutStep()
 // Command 33: records the cell's note, instrument and volume so that NoteDelayStep starts the
 // note at tick `value` (the row processing has set delayActive and left the cell alone). Without
 // a note in the cell the note now sounding is delayed.
-void NoteDelay(ModulePlayer& player, uint16_t value)
-{
+void NoteDelay(ModulePlayer& player, uint16_t value) {
     ChannelState& channel = *player.currentChannel;
     channel.delayNote = player.cellNote;
     if (channel.delayNote == 0) {
@@ -107,7 +115,8 @@ void NoteDelay(ModulePlayer& player, uint16_t value)
     if (player.cellInstrument != 0) {
         channel.delayHasInstrument = 1;
         channel.delayInstrument = player.cellInstrument;
-        const SampleInfo* sample = player.SampleInfoForNote(player.cellInstrument, channel.delayNote);
+        const SampleInfo* sample =
+            player.SampleInfoForNote(player.cellInstrument, channel.delayNote);
         channel.delayVolume = sample != nullptr ? sample->defaultVolume : channel.volume;
     } else {
         channel.delayHasInstrument = 0;
@@ -123,8 +132,7 @@ void NoteDelay(ModulePlayer& player, uint16_t value)
 }
 
 // Starts the note that NoteDelay recorded, on its tick.
-void ModulePlayer::NoteDelayStep()
-{
+void ModulePlayer::NoteDelayStep() {
     ChannelState& channel = *currentChannel;
     if (channel.delayTick != tick) return;
     if (channel.voice != nullptr) {
@@ -143,15 +151,12 @@ void ModulePlayer::NoteDelayStep()
 }
 
 // Command 34: a cell with a note starts it only when the parameter is not 0.
-void ConditionalTrigger(ModulePlayer& player, uint16_t value)
-{
+void ConditionalTrigger(ModulePlayer& player, uint16_t value) {
     if (player.cellNote == 0 || player.currentChannel->instrument == 0) return;
     if (value != 0) player.TriggerNote(0);
 }
 
 // Command 38: releases the note (key-off), as a cut of 0 does.
-void KeyOffCommand(ModulePlayer& player, uint16_t)
-{
+void KeyOffCommand(ModulePlayer& player, uint16_t) {
     player.KeyOff(player.currentChannel->instrument);
 }
-

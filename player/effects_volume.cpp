@@ -13,8 +13,7 @@ constexpr int TremoloShift = 5;
 
 // A combined command: volume slide `slide` with the parameter, then `carried` (a vibrato or a tone
 // portamento) with 0, so that it goes on with its running or remembered settings.
-void SlideWith(ModulePlayer& player, EffectCommand slide, uint16_t value, EffectCommand carried)
-{
+void SlideWith(ModulePlayer& player, EffectCommand slide, uint16_t value, EffectCommand carried) {
     RunEffectCommand(player, slide, static_cast<uint8_t>(value));
     RunEffectCommand(player, carried, 0);
 }
@@ -22,38 +21,38 @@ void SlideWith(ModulePlayer& player, EffectCommand slide, uint16_t value, Effect
 }  // namespace
 
 // Command 9: the channel volume, 0..255.
-void SetVolumeCommand(ModulePlayer& player, uint16_t value)
-{
+void SetVolumeCommand(ModulePlayer& player, uint16_t value) {
     const uint8_t volume = static_cast<uint8_t>(value);
     player.currentChannel->volume = volume;
     player.SetChannelVolume(volume);
 }
 
 // Command 10: the volume rises by value * 4 on every further tick of the row. Armed even for 0.
-void VolumeSlideUp(ModulePlayer& player, uint16_t value)
-{
+void VolumeSlideUp(ModulePlayer& player, uint16_t value) {
     ChannelState& channel = *player.currentChannel;
     channel.volumeUpAmount = static_cast<uint8_t>(value);
     channel.volumeUpActive = 1;
 }
 
 // Command 11: the volume falls by value * 4 on every further tick of the row.
-void VolumeSlideDown(ModulePlayer& player, uint16_t value)
-{
+void VolumeSlideDown(ModulePlayer& player, uint16_t value) {
     ChannelState& channel = *player.currentChannel;
     channel.volumeDownAmount = static_cast<uint8_t>(value);
     channel.volumeDownActive = 1;
 }
 
 // Command 12: the volume rises once by value * 4.
-void FineVolumeUp(ModulePlayer& player, uint16_t value) { player.VolumeUp(value * 4); }
+void FineVolumeUp(ModulePlayer& player, uint16_t value) {
+    player.VolumeUp(value * 4);
+}
 
 // Command 13: the volume falls once by value * 4.
-void FineVolumeDown(ModulePlayer& player, uint16_t value) { player.VolumeDown(value * 4); }
+void FineVolumeDown(ModulePlayer& player, uint16_t value) {
+    player.VolumeDown(value * 4);
+}
 
 // Command 96: slide up by x (command 10), or down by y (command 11) when x is 0.
-void VolumeSlide(ModulePlayer& player, uint16_t value)
-{
+void VolumeSlide(ModulePlayer& player, uint16_t value) {
     if (HighNibble(value) != 0) {
         RunEffectCommand(player, EffectCommand::VolumeSlideUp, HighNibble(value));
     } else {
@@ -62,8 +61,7 @@ void VolumeSlide(ModulePlayer& player, uint16_t value)
 }
 
 // Command 101: a running or a fine slide, chosen by the whole parameter first, then its nibbles.
-void VolumeSlideEx(ModulePlayer& player, uint16_t value)
-{
+void VolumeSlideEx(ModulePlayer& player, uint16_t value) {
     const uint8_t x = HighNibble(value);
     const uint8_t y = LowNibble(value);
     if (value == 0x0F) {
@@ -85,8 +83,7 @@ void VolumeSlideEx(ModulePlayer& player, uint16_t value)
 
 // Command 35: the volume alternates between x + 1 ticks on and y + 1 ticks off, the row tick
 // counting as the first. With TremorKeepsTimes the stored on and off times stay.
-void Tremor(ModulePlayer& player, uint16_t value)
-{
+void Tremor(ModulePlayer& player, uint16_t value) {
     ChannelState& channel = *player.currentChannel;
     if ((player.songFlags & TremorKeepsTimes) == 0) {
         channel.tremorOn = static_cast<uint8_t>(HighNibble(value) + 1);
@@ -98,11 +95,11 @@ void Tremor(ModulePlayer& player, uint16_t value)
 }
 
 // The counter carries on from its last value; it is not reset when a tremor starts.
-void ModulePlayer::TremorStep()
-{
+void ModulePlayer::TremorStep() {
     ChannelState& channel = *currentChannel;
     const uint8_t total = static_cast<uint8_t>(channel.tremorOn + channel.tremorOff);
-    if (channel.tremorCounter >= total) channel.tremorCounter = static_cast<uint8_t>(channel.tremorCounter - total);
+    if (channel.tremorCounter >= total)
+        channel.tremorCounter = static_cast<uint8_t>(channel.tremorCounter - total);
     const uint8_t volume = channel.tremorCounter < channel.tremorOn ? channel.tremorVolume : 0;
     channel.volume = volume;
     SetChannelVolume(volume);
@@ -110,8 +107,7 @@ void ModulePlayer::TremorStep()
 }
 
 // Command 18: tremolo with speed x and depth y * 4; a nibble of 0 keeps the running value.
-void Tremolo(ModulePlayer& player, uint16_t value)
-{
+void Tremolo(ModulePlayer& player, uint16_t value) {
     ChannelState& channel = *player.currentChannel;
     channel.tremoloActive = 1;
     if (HighNibble(value) != 0) channel.tremoloSpeed = HighNibble(value);
@@ -119,39 +115,35 @@ void Tremolo(ModulePlayer& player, uint16_t value)
 }
 
 // The tremolo offset stays in the channel between ticks; SetChannelVolume adds it.
-void ModulePlayer::TremoloStep()
-{
+void ModulePlayer::TremoloStep() {
     ChannelState& channel = *currentChannel;
     const auto& wave = WaveformTables[channel.tremoloWaveform & WaveformSelectMask];
     // An arithmetic shift: negative offsets round toward minus infinity.
-    channel.tremoloOffset = (wave[channel.tremoloPosition & WaveformPositionMask] * channel.tremoloDepth) >> TremoloShift;
+    channel.tremoloOffset =
+        (wave[channel.tremoloPosition & WaveformPositionMask] * channel.tremoloDepth) >>
+        TremoloShift;
     SetChannelVolume(channel.volume);
-    channel.tremoloPosition = static_cast<uint8_t>((channel.tremoloPosition + channel.tremoloSpeed) & WaveformPositionMask);
+    channel.tremoloPosition = static_cast<uint8_t>(
+        (channel.tremoloPosition + channel.tremoloSpeed) & WaveformPositionMask);
 }
 
 // Command 19: the tremolo waveform, as command 17 for the vibrato.
-void TremoloWaveform(ModulePlayer& player, uint16_t value)
-{
+void TremoloWaveform(ModulePlayer& player, uint16_t value) {
     player.currentChannel->tremoloWaveform = static_cast<uint8_t>(value & WaveformNumberMask);
 }
 
-void VibratoVolumeSlide(ModulePlayer& player, uint16_t value)
-{
+void VibratoVolumeSlide(ModulePlayer& player, uint16_t value) {
     SlideWith(player, EffectCommand::VolumeSlide, value, EffectCommand::Vibrato);
 }
 
-void PortamentoVolumeSlide(ModulePlayer& player, uint16_t value)
-{
+void PortamentoVolumeSlide(ModulePlayer& player, uint16_t value) {
     SlideWith(player, EffectCommand::VolumeSlide, value, EffectCommand::TonePortamento);
 }
 
-void VibratoVolumeSlideEx(ModulePlayer& player, uint16_t value)
-{
+void VibratoVolumeSlideEx(ModulePlayer& player, uint16_t value) {
     SlideWith(player, EffectCommand::VolumeSlideEx, value, EffectCommand::Vibrato);
 }
 
-void PortamentoVolumeSlideEx(ModulePlayer& player, uint16_t value)
-{
+void PortamentoVolumeSlideEx(ModulePlayer& player, uint16_t value) {
     SlideWith(player, EffectCommand::VolumeSlideEx, value, EffectCommand::TonePortamento);
 }
-

@@ -9,13 +9,11 @@ namespace {
 class ImageChecker {
 public:
     ImageChecker(const uint8_t* image, size_t size, LoadError* error)
-        : image_(image), size_(size > UINT32_MAX ? UINT32_MAX : size), error_(error)
-    {
+        : image_(image), size_(size > UINT32_MAX ? UINT32_MAX : size), error_(error) {
         // Offsets are 32-bit: bytes past 4 GiB are never part of a module.
     }
 
-    bool fail(LoadCheck check, uint32_t record, uint64_t offset)
-    {
+    bool fail(LoadCheck check, uint32_t record, uint64_t offset) {
         if (error_ != nullptr) {
             error_->check = check;
             error_->record = record;
@@ -24,13 +22,11 @@ public:
         return false;
     }
 
-    bool inside(uint64_t offset, uint64_t length) const
-    {
+    bool inside(uint64_t offset, uint64_t length) const {
         return offset <= size_ && length <= size_ - offset;
     }
 
-    uint32_t u32(uint64_t offset) const
-    {
+    uint32_t u32(uint64_t offset) const {
         uint32_t value;
         std::memcpy(&value, image_ + offset, sizeof value);
         return value;
@@ -53,12 +49,10 @@ private:
     LoadError* error_;
 };
 
-bool ImageChecker::checkHeader(ModuleLayout& layout)
-{
+bool ImageChecker::checkHeader(ModuleLayout& layout) {
     if (reinterpret_cast<uintptr_t>(image_) % ModuleAlignment != 0)
         return fail(LoadCheck::ImageMisaligned, 0, 0);
-    if (!inside(0, ModuleHeaderSize))
-        return fail(LoadCheck::HeaderTruncated, 0, size_);
+    if (!inside(0, ModuleHeaderSize)) return fail(LoadCheck::HeaderTruncated, 0, size_);
     ModuleHeader& header = layout.header;
     std::memcpy(&header, image_, sizeof header);
     if (header.magic != ModuleMagic)
@@ -80,8 +74,7 @@ bool ImageChecker::checkHeader(ModuleLayout& layout)
     return true;
 }
 
-bool ImageChecker::checkPatternData(ModuleLayout& layout)
-{
+bool ImageChecker::checkPatternData(ModuleLayout& layout) {
     const bool packed = (layout.header.storageFlags & StoragePackedPatterns) != 0;
     const uint64_t fieldsEnd = packed ? PackedRunsOffset : RawPatternDataOffset;
     if (!inside(PatternDataSizeOffset, fieldsEnd - PatternDataSizeOffset))
@@ -109,22 +102,19 @@ bool ImageChecker::checkPatternData(ModuleLayout& layout)
 }
 
 // Replays the unpacking without writing: every run must store its cell inside the buffer.
-bool ImageChecker::checkPackedRuns(const ModuleLayout& layout)
-{
+bool ImageChecker::checkPackedRuns(const ModuleLayout& layout) {
     const uint64_t cellCount = layout.patternDataSize / sizeof(PatternCell);
     uint64_t cell = 0;
     for (uint32_t run = 0; run < layout.runCount; ++run) {
         const uint64_t offset = layout.patternDataOffset + uint64_t{run} * PackedRunSize;
         cell += image_[offset];
-        if (cell >= cellCount)
-            return fail(LoadCheck::PackedRunOverflow, run, offset);
+        if (cell >= cellCount) return fail(LoadCheck::PackedRunOverflow, run, offset);
         ++cell;
     }
     return true;
 }
 
-bool ImageChecker::checkSections(ModuleLayout& layout)
-{
+bool ImageChecker::checkSections(ModuleLayout& layout) {
     const ModuleHeader& header = layout.header;
     const uint64_t needed[ModuleSectionCount] = {
         uint64_t{header.instrumentCount} * InstrumentSize,
@@ -134,8 +124,9 @@ bool ImageChecker::checkSections(ModuleLayout& layout)
         uint64_t{header.channelCount},
     };
     const bool packed = (header.storageFlags & StoragePackedPatterns) != 0;
-    uint64_t position = uint64_t{layout.patternDataOffset} +
-                        (packed ? uint64_t{layout.runCount} * PackedRunSize : layout.patternDataSize);
+    uint64_t position =
+        uint64_t{layout.patternDataOffset} +
+        (packed ? uint64_t{layout.runCount} * PackedRunSize : layout.patternDataSize);
     for (uint32_t i = 0; i < ModuleSectionCount; ++i) {
         position = AlignModuleOffset(position);
         if (!inside(position, sizeof(uint32_t)))
@@ -143,8 +134,7 @@ bool ImageChecker::checkSections(ModuleLayout& layout)
         const uint32_t length = u32(position);
         if (!inside(position + sizeof(uint32_t), length))
             return fail(LoadCheck::SectionTruncated, i, position);
-        if (length < needed[i])
-            return fail(LoadCheck::SectionTooShort, i, position);
+        if (length < needed[i]) return fail(LoadCheck::SectionTooShort, i, position);
         position += sizeof(uint32_t);
         layout.sections[i].offset = static_cast<uint32_t>(position);
         layout.sections[i].length = length;
@@ -155,8 +145,7 @@ bool ImageChecker::checkSections(ModuleLayout& layout)
     return true;
 }
 
-bool ImageChecker::checkPatternRows(const ModuleLayout& layout)
-{
+bool ImageChecker::checkPatternRows(const ModuleLayout& layout) {
     const ModuleSection& rows = layout.sections[SectionPatternRows];
     uint64_t totalRows = 0;
     for (uint32_t i = 0; i < layout.header.patternCount; ++i) {
@@ -173,8 +162,7 @@ bool ImageChecker::checkPatternRows(const ModuleLayout& layout)
 
 // The song starts at order 0, which must therefore name a pattern. Any later entry is accepted:
 // one that names no pattern restarts the song when it is reached.
-bool ImageChecker::checkOrderList(const ModuleLayout& layout)
-{
+bool ImageChecker::checkOrderList(const ModuleLayout& layout) {
     const uint64_t offset = layout.sections[SectionOrderList].offset;
     const uint32_t entry = u32(offset);
     if (entry >= layout.header.patternCount || entry >= OrderSkip)
@@ -182,8 +170,7 @@ bool ImageChecker::checkOrderList(const ModuleLayout& layout)
     return true;
 }
 
-bool ImageChecker::checkSampleMaps(const ModuleLayout& layout)
-{
+bool ImageChecker::checkSampleMaps(const ModuleLayout& layout) {
     const ModuleSection& instruments = layout.sections[SectionInstruments];
     for (uint32_t i = 0; i < layout.header.instrumentCount; ++i) {
         const uint64_t base = instruments.offset + uint64_t{i} * InstrumentSize;
@@ -198,8 +185,7 @@ bool ImageChecker::checkSampleMaps(const ModuleLayout& layout)
     return true;
 }
 
-bool ImageChecker::checkSampleBlocks(ModuleLayout& layout)
-{
+bool ImageChecker::checkSampleBlocks(ModuleLayout& layout) {
     uint64_t position = layout.firstSampleBlock;
     for (uint32_t j = 0; j < layout.header.sampleCount; ++j) {
         position = AlignModuleOffset(position);
@@ -214,8 +200,7 @@ bool ImageChecker::checkSampleBlocks(ModuleLayout& layout)
     return true;
 }
 
-bool ImageChecker::check(ModuleLayout& layout)
-{
+bool ImageChecker::check(ModuleLayout& layout) {
     std::memset(&layout, 0, sizeof layout);
     return checkHeader(layout) && checkPatternData(layout) && checkSections(layout) &&
            checkPatternRows(layout) && checkOrderList(layout) && checkSampleMaps(layout) &&
@@ -224,13 +209,10 @@ bool ImageChecker::check(ModuleLayout& layout)
 
 }  // namespace
 
-bool CheckModuleImage(const uint8_t* image, size_t size, ModuleLayout* layout, LoadError* error)
-{
+bool CheckModuleImage(const uint8_t* image, size_t size, ModuleLayout* layout, LoadError* error) {
     ModuleLayout scratch;
     ImageChecker checker(image, size, error);
-    if (!checker.check(layout != nullptr ? *layout : scratch))
-        return false;
-    if (error != nullptr)
-        *error = LoadError{};
+    if (!checker.check(layout != nullptr ? *layout : scratch)) return false;
+    if (error != nullptr) *error = LoadError{};
     return true;
 }

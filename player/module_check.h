@@ -21,8 +21,8 @@ struct ModuleLayout {
     uint32_t packedSize;         // 0 for raw pattern data
     uint32_t runCount;           // packed runs; 0 for raw pattern data
     ModuleSection sections[ModuleSectionCount];
-    uint32_t firstSampleBlock;   // aligned offset of sample block 0 (end of the sections if none)
-    uint32_t end;                // offset after the last sample block
+    uint32_t firstSampleBlock;  // aligned offset of sample block 0 (end of the sections if none)
+    uint32_t end;               // offset after the last sample block
 };
 
 // Checks an image against everything the loader and the player rely on: the header, that every

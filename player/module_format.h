@@ -21,17 +21,18 @@ constexpr uint8_t ModuleFormatRevision = 1;
 constexpr uint8_t StoragePackedPatterns = 0x01;  // pattern data stored as skip-count runs
 
 // songFlags
-constexpr uint32_t AmigaLimits = 0x01;             // slides keep the period in 453..6848 (else 14..27392)
-constexpr uint32_t RowTimeVolumeSlides = 0x02;     // commands 10 and 11 also act once at row time
-constexpr uint32_t EndMarkerSkipped = 0x04;        // order entry 255 is passed over like 254
-constexpr uint32_t TremorKeepsTimes = 0x08;        // command 35 keeps its stored on and off times
-constexpr uint32_t CentredPanningCommand = 0x10;   // command 28 takes parameter - 128
-constexpr uint32_t LinearMode = 0x40;              // linear periods and frequencies
-constexpr uint32_t AmigaFinetuneMode = 0x80;       // Amiga periods with finetune (without LinearMode)
+constexpr uint32_t AmigaLimits = 0x01;  // slides keep the period in 453..6848 (else 14..27392)
+constexpr uint32_t RowTimeVolumeSlides = 0x02;    // commands 10 and 11 also act once at row time
+constexpr uint32_t EndMarkerSkipped = 0x04;       // order entry 255 is passed over like 254
+constexpr uint32_t TremorKeepsTimes = 0x08;       // command 35 keeps its stored on and off times
+constexpr uint32_t CentredPanningCommand = 0x10;  // command 28 takes parameter - 128
+constexpr uint32_t LinearMode = 0x40;             // linear periods and frequencies
+constexpr uint32_t AmigaFinetuneMode = 0x80;  // Amiga periods with finetune (without LinearMode)
 
 // instrumentFlags
-constexpr uint32_t InstrumentKeepsVolume = 0x01;   // instrument without note keeps the channel volume
-constexpr uint32_t InstrumentReplaysNote = 0x02;   // instrument without note replays the last note
+constexpr uint32_t InstrumentKeepsVolume =
+    0x01;  // instrument without note keeps the channel volume
+constexpr uint32_t InstrumentReplaysNote = 0x02;  // instrument without note replays the last note
 
 // Order list entries besides pattern numbers.
 constexpr uint32_t OrderSkip = 254;
@@ -69,14 +70,12 @@ constexpr uint32_t MaxSampleCount = 65536;
 constexpr uint8_t MinInitialTempo = 3;  // slower tempos tick below the 1 Hz rate callbacks serve
 
 // Advances an offset to the next multiple of 4 (an aligned offset stays).
-constexpr uint64_t AlignModuleOffset(uint64_t offset)
-{
+constexpr uint64_t AlignModuleOffset(uint64_t offset) {
     return (offset + (ModuleAlignment - 1)) & ~static_cast<uint64_t>(ModuleAlignment - 1);
 }
 
 // Number of packed runs that a packedSize announces; the last run is always read in full.
-constexpr uint32_t PackedRunCount(uint32_t packedSize)
-{
+constexpr uint32_t PackedRunCount(uint32_t packedSize) {
     return packedSize == 0 ? 0 : (packedSize - 1) / PackedRunSize + 1;
 }
 
@@ -134,8 +133,9 @@ constexpr uint32_t PanningLoopOn = 0x20;
 // One instrument, used in place in the image.
 struct Instrument {
     uint8_t unused0[64];
-    uint8_t noteMap[InstrumentMapNotes];     // entry of note n at noteMap[n] (n = 1..119)
-    uint16_t sampleMap[InstrumentMapNotes];  // sample index of note n at sampleMap[n - 1] (n = 1..120)
+    uint8_t noteMap[InstrumentMapNotes];  // entry of note n at noteMap[n] (n = 1..119)
+    uint16_t
+        sampleMap[InstrumentMapNotes];  // sample index of note n at sampleMap[n - 1] (n = 1..120)
     uint32_t envelopeFlags;
     EnvelopePoint volumeEnvelopePoints[EnvelopePointCount];
     EnvelopePoint panningEnvelopePoints[EnvelopePointCount];
@@ -199,8 +199,7 @@ constexpr uint32_t SampleHeaderEncodingOffset = 16;
 constexpr uint32_t SampleHeaderLoopStartOffset = 20;
 constexpr uint32_t SampleHeaderLoopEndOffset = 24;
 
-inline SampleHeader ReadSampleHeader(const uint8_t* block)
-{
+inline SampleHeader ReadSampleHeader(const uint8_t* block) {
     SampleHeader header;
     std::memcpy(&header.bitsPerSample, block + SampleHeaderBitsOffset, 2);
     std::memcpy(&header.sampleRate, block + SampleHeaderRateOffset, 4);
@@ -213,8 +212,7 @@ inline SampleHeader ReadSampleHeader(const uint8_t* block)
     return header;
 }
 
-inline void WriteSampleHeader(const SampleHeader& header, uint8_t* block)
-{
+inline void WriteSampleHeader(const SampleHeader& header, uint8_t* block) {
     std::memcpy(block + SampleHeaderBitsOffset, &header.bitsPerSample, 2);
     std::memcpy(block + SampleHeaderRateOffset, &header.sampleRate, 4);
     std::memcpy(block + SampleHeaderChannelsOffset, &header.channels, 2);

@@ -13,8 +13,7 @@ namespace {
 
 // Unpacks checked runs into a cleared buffer: each run passes over its skip count of empty cells,
 // then stores its cell.
-void UnpackPatternRuns(const uint8_t* runs, uint32_t runCount, PatternCell* cells)
-{
+void UnpackPatternRuns(const uint8_t* runs, uint32_t runCount, PatternCell* cells) {
     uint32_t cell = 0;
     for (uint32_t run = 0; run < runCount; ++run, runs += PackedRunSize) {
         cell += runs[0];
@@ -23,8 +22,7 @@ void UnpackPatternRuns(const uint8_t* runs, uint32_t runCount, PatternCell* cell
     }
 }
 
-void FillSampleInfo(SampleInfo& info, const SampleInfoRecord& record)
-{
+void FillSampleInfo(SampleInfo& info, const SampleInfoRecord& record) {
     MemFill(&info, 0, sizeof info);
     info.defaultVolume = record.defaultVolume;
     info.tuning = record.tuning;
@@ -38,8 +36,7 @@ void FillSampleInfo(SampleInfo& info, const SampleInfoRecord& record)
 }  // namespace
 
 // Clears the module fields and the name, the part of the player that load fills.
-static void ClearModuleFields(ModulePlayer& player)
-{
+static void ClearModuleFields(ModulePlayer& player) {
     MemFill(player.name, 0, sizeof player.name);
     player.songFlags = 0;
     player.memoryMaskA = 0;
@@ -66,8 +63,7 @@ static void ClearModuleFields(ModulePlayer& player)
 // Checks the whole image first, so that a rejected module leaves the player and the image
 // untouched. Only then are blocks allocated, patterns unpacked and samples decoded in place; a
 // failed allocation frees what was taken and leaves the player as constructed.
-bool ModulePlayer::load(uint8_t* image, uint32_t imageSize)
-{
+bool ModulePlayer::load(uint8_t* image, uint32_t imageSize) {
     ModuleLayout layout;
     if (!CheckModuleImage(image, imageSize, &layout, &loadFailure)) {
         loadError = LoadCheckText(loadFailure.check);
@@ -76,8 +72,7 @@ bool ModulePlayer::load(uint8_t* image, uint32_t imageSize)
     const ModuleHeader& header = layout.header;
 
     // A player holds one module: a second load first releases the first one.
-    if (channels != nullptr)
-        unload();
+    if (channels != nullptr) unload();
     ClearModuleFields(*this);
     songFlags = header.songFlags;
     memoryMaskA = header.memoryMaskA;
@@ -97,7 +92,8 @@ bool ModulePlayer::load(uint8_t* image, uint32_t imageSize)
         patternData = static_cast<PatternCell*>(MemAlloc(0, layout.patternDataSize));
         if (patternData != nullptr) {
             patternDataOwned = 1;
-            MemFill(patternData, 0, layout.patternDataSize / sizeof(PatternCell) * sizeof(PatternCell));
+            MemFill(patternData, 0,
+                    layout.patternDataSize / sizeof(PatternCell) * sizeof(PatternCell));
             UnpackPatternRuns(image + layout.patternDataOffset, layout.runCount, patternData);
         } else {
             allocated = false;
@@ -109,7 +105,8 @@ bool ModulePlayer::load(uint8_t* image, uint32_t imageSize)
     instruments = reinterpret_cast<Instrument*>(image + layout.sections[SectionInstruments].offset);
     patternRows = reinterpret_cast<uint32_t*>(image + layout.sections[SectionPatternRows].offset);
     orderList = reinterpret_cast<uint32_t*>(image + layout.sections[SectionOrderList].offset);
-    channelDefaults = reinterpret_cast<int8_t*>(image + layout.sections[SectionChannelDefaults].offset);
+    channelDefaults =
+        reinterpret_cast<int8_t*>(image + layout.sections[SectionChannelDefaults].offset);
 
     // The sample-info records are rebuilt as the player's SampleInfo (a Sample and a handle do
     // not fit the file's 32-bit rooms on every build).
@@ -127,8 +124,10 @@ bool ModulePlayer::load(uint8_t* image, uint32_t imageSize)
         }
     }
 
-    patternStarts = static_cast<PatternCell**>(MemAlloc(MemZeroFill, patternCount * sizeof(PatternCell*)));
-    channels = static_cast<ChannelState*>(MemAlloc(MemZeroFill, channelCount * sizeof(ChannelState)));
+    patternStarts =
+        static_cast<PatternCell**>(MemAlloc(MemZeroFill, patternCount * sizeof(PatternCell*)));
+    channels =
+        static_cast<ChannelState*>(MemAlloc(MemZeroFill, channelCount * sizeof(ChannelState)));
     if (!allocated || patternStarts == nullptr || channels == nullptr) {
         unload();
         loadFailure = LoadError{LoadCheck::OutOfMemory, 0, 0};
@@ -162,8 +161,10 @@ bool ModulePlayer::load(uint8_t* image, uint32_t imageSize)
             }
         }
         if ((block.sampleFlags & SampleHeaderLoop) != 0)
-            sample.setLoop(block.loopEnd, block.loopStart, (block.sampleFlags & SampleHeaderPingPong) ? 1 : 0);
-        sampleInfos[j].sampleHandle = soundSystem != nullptr ? soundSystem->addSample(sample) : nullptr;
+            sample.setLoop(block.loopEnd, block.loopStart,
+                           (block.sampleFlags & SampleHeaderPingPong) ? 1 : 0);
+        sampleInfos[j].sampleHandle =
+            soundSystem != nullptr ? soundSystem->addSample(sample) : nullptr;
         position += SampleHeaderSize + uint64_t{block.dataLength};
     }
 
@@ -172,17 +173,14 @@ bool ModulePlayer::load(uint8_t* image, uint32_t imageSize)
     return true;
 }
 
-void ModulePlayer::unload()
-{
+void ModulePlayer::unload() {
     stop();
-    if (patternDataOwned)
-        MemFree(patternData);
+    if (patternDataOwned) MemFree(patternData);
     // Every Sample is released, registered or not: one that owns a copy of its data and was
     // refused by the sound system must free it too. Registered entries share the data, which
     // stays valid only as long as no voice plays them after the player is gone.
     if (sampleInfos != nullptr) {
-        for (uint32_t j = 0; j < sampleCount; ++j)
-            sampleInfos[j].sample.release();
+        for (uint32_t j = 0; j < sampleCount; ++j) sampleInfos[j].sample.release();
     }
     MemFree(sampleInfos);
     MemFree(patternStarts);
@@ -195,26 +193,20 @@ void ModulePlayer::unload()
 // The look-ups bound every index by the loaded tables, so that no cell, order position or note
 // can reach outside them.
 
-Instrument* ModulePlayer::InstrumentByNumber(uint16_t number) const
-{
-    if (number == 0 || number > instrumentCount || instruments == nullptr)
-        return nullptr;
+Instrument* ModulePlayer::InstrumentByNumber(uint16_t number) const {
+    if (number == 0 || number > instrumentCount || instruments == nullptr) return nullptr;
     return &instruments[number - 1];
 }
 
-PatternCell* ModulePlayer::PatternStartOfOrder(uint32_t position) const
-{
-    if (position >= orderCount || orderList == nullptr)
-        return nullptr;
+PatternCell* ModulePlayer::PatternStartOfOrder(uint32_t position) const {
+    if (position >= orderCount || orderList == nullptr) return nullptr;
     const uint32_t entry = orderList[position];
     return entry < patternCount && entry < OrderSkip ? patternStarts[entry] : nullptr;
 }
 
 // The sample map covers notes 1 to 120; the loader has checked that every entry names a sample.
-SampleInfo* ModulePlayer::SampleInfoForNote(uint16_t instrument, uint8_t note) const
-{
+SampleInfo* ModulePlayer::SampleInfoForNote(uint16_t instrument, uint8_t note) const {
     const Instrument* record = InstrumentByNumber(instrument);
-    if (record == nullptr || note < 1 || note > InstrumentMapNotes)
-        return nullptr;
+    if (record == nullptr || note < 1 || note > InstrumentMapNotes) return nullptr;
     return &sampleInfos[record->sampleMap[note - 1]];
 }

@@ -38,7 +38,9 @@ ModulePlayer::ModulePlayer() {
     rowTickCount = 0;
 }
 
-ModulePlayer::~ModulePlayer() { unload(); }
+ModulePlayer::~ModulePlayer() {
+    unload();
+}
 
 void ModulePlayer::play() {
     SoundSystemLock hold(soundSystem);
@@ -85,4 +87,6 @@ void ModulePlayer::setVolume(uint8_t volume) {
     if (channels != nullptr) RefreshAllVolumes();
 }
 
-void ModulePlayer::getName(char* buffer, uint32_t maxChars) { StrCopyN(buffer, name, maxChars); }
+void ModulePlayer::getName(char* buffer, uint32_t maxChars) {
+    StrCopyN(buffer, name, maxChars);
+}

@@ -99,12 +99,12 @@ public:
     uint32_t orderCount;
     uint16_t instrumentCount;
     uint32_t sampleCount;
-    PatternCell* patternData;    // owned only when unpacked
-    Instrument* instruments;     // into the module image
-    SampleInfo* sampleInfos;     // owned copy
-    uint32_t* patternRows;       // into the module image
-    uint32_t* orderList;         // into the module image
-    PatternCell** patternStarts; // owned
+    PatternCell* patternData;     // owned only when unpacked
+    Instrument* instruments;      // into the module image
+    SampleInfo* sampleInfos;      // owned copy
+    uint32_t* patternRows;        // into the module image
+    uint32_t* orderList;          // into the module image
+    PatternCell** patternStarts;  // owned
     uint8_t initialGlobalVolume;
     uint8_t initialSpeed;
     uint8_t initialTempo;

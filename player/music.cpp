@@ -33,6 +33,10 @@ void Music::pause() {}
 void Music::resume() {}
 void Music::stop() {}
 
-void Music::setVolume(uint8_t volume) { musicVolume = volume; }
+void Music::setVolume(uint8_t volume) {
+    musicVolume = volume;
+}
 
-void Music::getName(char* buffer, uint32_t maxChars) { StrCopyN(buffer, "[no name]", maxChars); }
+void Music::getName(char* buffer, uint32_t maxChars) {
+    StrCopyN(buffer, "[no name]", maxChars);
+}

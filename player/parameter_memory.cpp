@@ -2,8 +2,7 @@
 
 #include "player/module_player.h"
 
-uint16_t RecallParameter(ModulePlayer& player, const ParameterMemory& memory, uint8_t parameter)
-{
+uint16_t RecallParameter(ModulePlayer& player, const ParameterMemory& memory, uint8_t parameter) {
     const uint16_t value = static_cast<uint16_t>(parameter * memory.scale);
     uint32_t mask = 0;
     if (memory.mask == MemoryMask::A) mask = player.memoryMaskA;

@@ -30,18 +30,15 @@ constexpr uint32_t GlobalSlideDownBit = 0x1000000;
 
 constexpr ParameterMemory NoMemory{MemoryMask::None, 0, nullptr, nullptr, 1};
 
-constexpr ParameterMemory MemoryA(uint32_t bit, uint8_t ChannelState::*field)
-{
+constexpr ParameterMemory MemoryA(uint32_t bit, uint8_t ChannelState::*field) {
     return {MemoryMask::A, bit, field, nullptr, 1};
 }
 
-constexpr ParameterMemory MemoryA(uint32_t bit, uint16_t ChannelState::*field, uint16_t scale)
-{
+constexpr ParameterMemory MemoryA(uint32_t bit, uint16_t ChannelState::*field, uint16_t scale) {
     return {MemoryMask::A, bit, nullptr, field, scale};
 }
 
-constexpr ParameterMemory MemoryB(uint32_t bit, uint8_t ChannelState::*field)
-{
+constexpr ParameterMemory MemoryB(uint32_t bit, uint8_t ChannelState::*field) {
     return {MemoryMask::B, bit, field, nullptr, 1};
 }
 

@@ -21,7 +21,8 @@ uint16_t ModulePlayer::PeriodFromNote(uint8_t note, uint16_t instrument) {
     if (record != nullptr) {
         // The map entry of note n is byte 64 + n of the record; notes past the note map read on
         // into the sample map, as the record's layout puts it there.
-        uint8_t mapped = reinterpret_cast<const uint8_t*>(record)[offsetof(Instrument, noteMap) + note];
+        uint8_t mapped =
+            reinterpret_cast<const uint8_t*>(record)[offsetof(Instrument, noteMap) + note];
         if (SampleInfo* info = SampleInfoForNote(instrument, mapped)) {
             tuning = info->tuning;
             relativeNote = info->relativeNote;
@@ -30,23 +31,25 @@ uint16_t ModulePlayer::PeriodFromNote(uint8_t note, uint16_t instrument) {
     uint8_t n = static_cast<uint8_t>(note + relativeNote);
 
     switch (PitchModeOf(songFlags)) {
-    case PitchMode::Linear:
-        return static_cast<uint16_t>(LinearLowestPeriod + LinearPeriodsPerSemitone -
-                                     (n - 1u) * LinearPeriodsPerSemitone - (tuning >> 1));
-    case PitchMode::AmigaFinetune:
-        return FinetunePeriod(n, (tuning >> 4) & 0x0F);
-    case PitchMode::Amiga:
-    default: {
-        uint32_t entry = PeriodTable[n == 0 ? 0 : std::min(n - 1u, PeriodTableSize - 1)];
-        if (tuning == AmigaBaseRate || tuning == 0) return static_cast<uint16_t>(entry);
-        return static_cast<uint16_t>(entry * AmigaBaseRate / tuning);
-    }
+        case PitchMode::Linear:
+            return static_cast<uint16_t>(LinearLowestPeriod + LinearPeriodsPerSemitone -
+                                         (n - 1u) * LinearPeriodsPerSemitone - (tuning >> 1));
+        case PitchMode::AmigaFinetune:
+            return FinetunePeriod(n, (tuning >> 4) & 0x0F);
+        case PitchMode::Amiga:
+        default: {
+            uint32_t entry = PeriodTable[n == 0 ? 0 : std::min(n - 1u, PeriodTableSize - 1)];
+            if (tuning == AmigaBaseRate || tuning == 0) return static_cast<uint16_t>(entry);
+            return static_cast<uint16_t>(entry * AmigaBaseRate / tuning);
+        }
     }
 }
 
 namespace {
 
-uint32_t Bounded(uint32_t index) { return index < FinetunePeriodTableSize ? index : FinetunePeriodTableSize - 1; }
+uint32_t Bounded(uint32_t index) {
+    return index < FinetunePeriodTableSize ? index : FinetunePeriodTableSize - 1;
+}
 
 }  // namespace
 
@@ -54,8 +57,9 @@ uint16_t FinetunePeriod(uint8_t n, uint32_t finetune) {
     uint32_t semitone = n == 0 ? 0 : (n - 1u) % 12;
     uint32_t octave = n == 0 ? 0 : (n - 1u) / 12;
     uint32_t i = finetune + 8 * semitone;
-    int32_t period = Interpolate(15, FinetunePeriodTable[Bounded(i + 1)], static_cast<int32_t>(finetune), 0,
-                                 FinetunePeriodTable[Bounded(i)]);
+    int32_t period =
+        Interpolate(15, FinetunePeriodTable[Bounded(i + 1)], static_cast<int32_t>(finetune), 0,
+                    FinetunePeriodTable[Bounded(i)]);
     return static_cast<uint16_t>(octave < 32 ? period >> octave : 0);
 }
 
@@ -98,23 +102,24 @@ uint8_t ModulePlayer::NoteFromPeriod(uint16_t period) {
     }
 
     switch (PitchModeOf(songFlags)) {
-    case PitchMode::Linear:
-        // The inverse of PeriodFromNote's LinearLowestPeriod + 64 - (n - 1) * 64: hence the shift
-        // by 6 (64 period units per semitone) and the 2.
-        return static_cast<uint8_t>(((LinearLowestPeriod - (tuning >> 1) - period) >> 6) + 2 -
-                                    relativeNote);
-    case PitchMode::AmigaFinetune:
-        if (period == 0) return 0;
-        return static_cast<uint8_t>(NearestFinetuneNote(period, (tuning >> 4) & 0x0F) - relativeNote);
-    case PitchMode::Amiga:
-    default: {
-        // PeriodFromNote treats tuning 0 as the untransposed rate.
-        if (tuning == 0) tuning = AmigaBaseRate;
-        uint32_t c = static_cast<uint32_t>(period) * tuning / AmigaBaseRate;
-        if (c == 0 || (c & 0xFFFF) == 0) return 0;
-        uint8_t note = NearestNote(static_cast<uint16_t>(c));
-        return note == 0 ? 0 : static_cast<uint8_t>(note - relativeNote);
-    }
+        case PitchMode::Linear:
+            // The inverse of PeriodFromNote's LinearLowestPeriod + 64 - (n - 1) * 64: hence the
+            // shift by 6 (64 period units per semitone) and the 2.
+            return static_cast<uint8_t>(((LinearLowestPeriod - (tuning >> 1) - period) >> 6) + 2 -
+                                        relativeNote);
+        case PitchMode::AmigaFinetune:
+            if (period == 0) return 0;
+            return static_cast<uint8_t>(NearestFinetuneNote(period, (tuning >> 4) & 0x0F) -
+                                        relativeNote);
+        case PitchMode::Amiga:
+        default: {
+            // PeriodFromNote treats tuning 0 as the untransposed rate.
+            if (tuning == 0) tuning = AmigaBaseRate;
+            uint32_t c = static_cast<uint32_t>(period) * tuning / AmigaBaseRate;
+            if (c == 0 || (c & 0xFFFF) == 0) return 0;
+            uint8_t note = NearestNote(static_cast<uint16_t>(c));
+            return note == 0 ? 0 : static_cast<uint8_t>(note - relativeNote);
+        }
     }
 }
 

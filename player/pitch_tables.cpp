@@ -73,6 +73,7 @@ static_assert(LinearFrequencies[188] == 19819 && LinearFrequencies[703] == 31546
 
 const std::array<uint16_t, PeriodTableSize> PeriodTable = Periods;
 const std::array<uint16_t, LinearFrequencyTableSize> LinearFrequencyTable = LinearFrequencies;
-const std::array<uint16_t, FinetunePeriodTableSize> FinetunePeriodTable = BuildFinetunePeriodTable();
+const std::array<uint16_t, FinetunePeriodTableSize> FinetunePeriodTable =
+    BuildFinetunePeriodTable();
 const std::array<uint16_t, FinetuneRateTableSize> FinetuneRateTable = {
     8363, 8413, 8463, 8529, 8581, 8651, 8723, 8757, 7895, 7941, 7985, 8046, 8107, 8169, 8232, 8280};

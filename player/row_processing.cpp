@@ -55,8 +55,9 @@ void ApplyNoteColumns(ModulePlayer& player) {
         return;
     }
     // With a tone portamento the note becomes the slide's target instead of a new voice.
-    bool portamento = CellHolds(player, {EffectCommand::TonePortamento, EffectCommand::PortamentoVolumeSlide,
-                                        EffectCommand::PortamentoVolumeSlideEx});
+    bool portamento =
+        CellHolds(player, {EffectCommand::TonePortamento, EffectCommand::PortamentoVolumeSlide,
+                           EffectCommand::PortamentoVolumeSlideEx});
     if (player.cellNote != 0) {
         channel.note = player.cellNote;
         if (!portamento) channel.portamentoTarget = 0;
@@ -64,16 +65,18 @@ void ApplyNoteColumns(ModulePlayer& player) {
     if (player.cellInstrument != 0) {
         channel.instrument = player.cellInstrument;
         player.InitEnvelopes();
-        SampleInfo* info = player.SampleInfoForNote(channel.instrument, static_cast<uint8_t>(channel.note));
+        SampleInfo* info =
+            player.SampleInfoForNote(channel.instrument, static_cast<uint8_t>(channel.note));
         if (info != nullptr) {
             player.SetChannelPanning(info->defaultPanning, 0);
-            if (player.cellHasVolume == 0 && (!(player.instrumentFlags & InstrumentKeepsVolume) || player.cellNote != 0)) {
+            if (player.cellHasVolume == 0 &&
+                (!(player.instrumentFlags & InstrumentKeepsVolume) || player.cellNote != 0)) {
                 channel.volume = info->defaultVolume;
                 player.SetChannelVolume(channel.volume);
             }
         }
-        if ((player.instrumentFlags & InstrumentReplaysNote) && !CellHolds(player, {EffectCommand::TonePortamento}) &&
-            player.cellNote == 0) {
+        if ((player.instrumentFlags & InstrumentReplaysNote) &&
+            !CellHolds(player, {EffectCommand::TonePortamento}) && player.cellNote == 0) {
             player.cellNote = static_cast<uint8_t>(channel.note);
             if (channel.voice != nullptr) {
                 channel.voice->owner->stopVoice(channel.voice);
@@ -81,13 +84,16 @@ void ApplyNoteColumns(ModulePlayer& player) {
             }
         }
     }
-    if (player.cellHasVolume == 1) channel.volume = player.cellVolume;  // the voice takes it at the end of the tick
+    if (player.cellHasVolume == 1)
+        channel.volume = player.cellVolume;  // the voice takes it at the end of the tick
 
     if (player.cellNote != 0 && channel.instrument != 0 && !portamento) {
-        channel.period = player.PeriodFromNote(static_cast<uint8_t>(channel.note), channel.instrument);
+        channel.period =
+            player.PeriodFromNote(static_cast<uint8_t>(channel.note), channel.instrument);
         if (channel.vibratoWaveform < WaveformKeepPosition) channel.vibratoPosition = 0;
         if (channel.tremoloWaveform < WaveformKeepPosition) channel.tremoloPosition = 0;
-        if (!CellHolds(player, {EffectCommand::SampleOffset, EffectCommand::ConditionalTrigger})) player.TriggerNote(0);
+        if (!CellHolds(player, {EffectCommand::SampleOffset, EffectCommand::ConditionalTrigger}))
+            player.TriggerNote(0);
     }
 }
 
@@ -112,10 +118,12 @@ void ModulePlayer::ProcessRow() {
         cellEffect2 = cell.effect2;
         cellParam2 = cell.param2;
 
-        if (cellInstrument > instrumentCount || (cellNote >= FirstIgnoredNote && cellNote != NoteOff))
+        if (cellInstrument > instrumentCount ||
+            (cellNote >= FirstIgnoredNote && cellNote != NoteOff))
             continue;
 
-        // A new row ends the tremor, and the arpeggio, vibrato and tremolo unless it continues them.
+        // A new row ends the tremor, and the arpeggio, vibrato and tremolo unless it continues
+        // them.
         if (channel.tremorActive == 1) {
             channel.volume = channel.tremorVolume;
             SetChannelVolume(channel.volume);

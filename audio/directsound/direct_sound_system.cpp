@@ -9,11 +9,15 @@ namespace {
 constexpr int32_t PanHardLeft = -10000;
 constexpr int32_t PanHardRight = 10000;
 constexpr int32_t VolumeFull = 0;
-} // namespace
+}  // namespace
 
-DirectSoundSystem::DirectSoundSystem() { setUp(CreatePlatformOutputDevice()); }
+DirectSoundSystem::DirectSoundSystem() {
+    setUp(CreatePlatformOutputDevice());
+}
 
-DirectSoundSystem::DirectSoundSystem(OutputDevice* outputDevice) { setUp(outputDevice); }
+DirectSoundSystem::DirectSoundSystem(OutputDevice* outputDevice) {
+    setUp(outputDevice);
+}
 
 // Creates the device, its primary output and the event, then starts the output thread, which
 // waits on the event at once. Without a device nothing is started and open fails.
@@ -61,7 +65,8 @@ DirectSoundSystem::~DirectSoundSystem() {
     bufferLock.Destroy();
 }
 
-bool DirectSoundSystem::open(uint16_t bits, uint32_t frameRate, uint16_t channels, uint32_t format) {
+bool DirectSoundSystem::open(uint16_t bits, uint32_t frameRate, uint16_t channels,
+                             uint32_t format) {
     // Two channels into the two mono buffers, in 8- or 16-bit samples, is all the output stage
     // carries: any other layout would render past the locked ranges or leave part of them stale.
     if (channels != OutputBufferCount || (bits != 8 && bits != 16)) return false;
@@ -71,7 +76,8 @@ bool DirectSoundSystem::open(uint16_t bits, uint32_t frameRate, uint16_t channel
     bool ok = SoftwareSoundSystem::open(bits, frameRate, channels, format) && device != nullptr;
     if (ok) {
         StopBuffers();
-        ok = device->startPrimary(OutputFormat{bits, frameRate, channels}) && createBuffers(bits, frameRate);
+        ok = device->startPrimary(OutputFormat{bits, frameRate, channels}) &&
+             createBuffers(bits, frameRate);
     }
     bufferLock.Unlock();
     return ok;
@@ -97,7 +103,8 @@ bool DirectSoundSystem::createBuffers(uint16_t bits, uint32_t frameRate) {
     frameMask = 0u - frameBytes;
     writePos[OutputLeft] = 0;
     writePos[OutputRight] = 0;
-    bufferMicroseconds = static_cast<uint32_t>(uint64_t{bufferBytes / frameBytes} * 1000000u / frameRate);
+    bufferMicroseconds =
+        static_cast<uint32_t>(uint64_t{bufferBytes / frameBytes} * 1000000u / frameRate);
     lastPass = static_cast<uint32_t>(ClockMicroseconds());
     // Started one after the other, then both put back to the start so that they play in step.
     device->play(OutputLeft);

@@ -37,20 +37,21 @@ public:
     void SilenceBuffer(uint32_t index);
     // Writes the silence value of a sample format into byteCount bytes of region: bits 16 and 8
     // are signed 16-bit and unsigned 8-bit samples, 0 the sound system's own output format.
-    static void fillSilence(uint16_t bits, uint32_t byteCount, SoundSystem* system, uint8_t* region);
+    static void fillSilence(uint16_t bits, uint32_t byteCount, SoundSystem* system,
+                            uint8_t* region);
     // One output pass: renders the range both buffers have played since the last pass.
     void Refill();
 
     void destroy(uint32_t flags) { DestroyObject(static_cast<SoundSystem*>(this), flags); }
 
-    OutputDevice* device = nullptr;   // owned; null when there is no usable device
-    bool eventReady = false;          // the device's notification event exists
-    uint32_t bufferBytes = 0;         // size of each ring buffer in bytes
-    uint32_t frameMask = 0;           // the negated frame size: rounds a byte offset down to a frame
+    OutputDevice* device = nullptr;  // owned; null when there is no usable device
+    bool eventReady = false;         // the device's notification event exists
+    uint32_t bufferBytes = 0;        // size of each ring buffer in bytes
+    uint32_t frameMask = 0;          // the negated frame size: rounds a byte offset down to a frame
     uint32_t writePos[OutputBufferCount] = {0, 0};  // next byte offset to fill, per buffer
-    uint32_t bufferMicroseconds = 0;  // how long the buffers take to play once round
-    uint32_t lastPass = 0;            // low 32 bits of ClockMicroseconds when writePos last moved
-    std::atomic<uint8_t> quit{0};     // 1 asks the output thread to end
+    uint32_t bufferMicroseconds = 0;                // how long the buffers take to play once round
+    uint32_t lastPass = 0;         // low 32 bits of ClockMicroseconds when writePos last moved
+    std::atomic<uint8_t> quit{0};  // 1 asks the output thread to end
     // Keeps the output thread out of Refill while open replaces the buffers.
     RecursiveLock bufferLock;
 

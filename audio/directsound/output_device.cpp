@@ -2,7 +2,9 @@
 
 OutputDevice::~OutputDevice() = default;
 
-RingBacklog OutputDevice::backlog(uint32_t) { return RingBacklog::Unknown; }
+RingBacklog OutputDevice::backlog(uint32_t) {
+    return RingBacklog::Unknown;
+}
 
 LockStatus LockRingRange(uint8_t* data, uint32_t size, uint32_t offset, uint32_t bytes, bool entire,
                          LockedRange* range) {

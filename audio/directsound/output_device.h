@@ -40,7 +40,7 @@ enum class RingBacklog {
 
 enum class LockStatus {
     Locked,
-    Lost,   // the buffer's memory was taken away; restore it and lock again
+    Lost,  // the buffer's memory was taken away; restore it and lock again
     Failed,
 };
 
@@ -87,7 +87,8 @@ public:
     virtual bool getPlayPosition(uint32_t index, uint32_t* offset) = 0;
 
     // Locks bytes bytes at offset, or the whole buffer with entire.
-    virtual LockStatus lock(uint32_t index, uint32_t offset, uint32_t bytes, bool entire, LockedRange* range) = 0;
+    virtual LockStatus lock(uint32_t index, uint32_t offset, uint32_t bytes, bool entire,
+                            LockedRange* range) = 0;
     // Unlocks what lock returned.
     virtual void unlock(uint32_t index, const LockedRange& range) = 0;
     // Makes a lost buffer usable again.

@@ -10,9 +10,12 @@
 // audio before it is heard.
 uint32_t DirectSoundSystem::equalPositionsFree(uint32_t now) {
     switch (device->backlog(OutputLeft)) {
-    case RingBacklog::Drained: return bufferBytes;
-    case RingBacklog::Pending: return 0;
-    case RingBacklog::Unknown: break;
+        case RingBacklog::Drained:
+            return bufferBytes;
+        case RingBacklog::Pending:
+            return 0;
+        case RingBacklog::Unknown:
+            break;
     }
     return now - lastPass >= bufferMicroseconds ? bufferBytes : 0;
 }
@@ -43,7 +46,7 @@ void DirectSoundSystem::Refill() {
     uint32_t whole = equalPositionsFree(now);
     for (uint32_t i = 0; i < OutputBufferCount; ++i) {
         play[i] &= frameMask;
-        free[i] = play[i] > writePos[i] ? play[i] - writePos[i]
+        free[i] = play[i] > writePos[i]    ? play[i] - writePos[i]
                   : play[i] == writePos[i] ? whole
                                            : bufferBytes - writePos[i] + play[i];
     }

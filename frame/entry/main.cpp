@@ -1,3 +1,5 @@
 #include "frame/entry_sequence.h"
 
-int main() { ProcessEntry(); }
+int main() {
+    ProcessEntry();
+}

@@ -7,7 +7,9 @@ namespace {
 int standardOutput = STDOUT_FILENO;
 }
 
-OsConsoleHandle OsConsoleOpen() { return &standardOutput; }
+OsConsoleHandle OsConsoleOpen() {
+    return &standardOutput;
+}
 
 void OsConsoleWrite(OsConsoleHandle console, const char* text, uint32_t length) {
     if (console == nullptr) return;
@@ -21,4 +23,6 @@ void OsConsoleWrite(OsConsoleHandle console, const char* text, uint32_t length) 
     }
 }
 
-void* OsConsoleWindow() { return nullptr; }
+void* OsConsoleWindow() {
+    return nullptr;
+}

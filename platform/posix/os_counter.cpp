@@ -3,7 +3,9 @@
 #include <time.h>
 
 namespace {
-int64_t Frequency() { return 1000000000; }
+int64_t Frequency() {
+    return 1000000000;
+}
 
 int64_t Read() {
     timespec now;
@@ -12,6 +14,8 @@ int64_t Read() {
 }
 
 const CounterSource monotonicCounter = {Frequency, Read};
-} // namespace
+}  // namespace
 
-const CounterSource& OsPerformanceCounter() { return monotonicCounter; }
+const CounterSource& OsPerformanceCounter() {
+    return monotonicCounter;
+}

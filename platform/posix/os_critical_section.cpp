@@ -2,12 +2,16 @@
 
 #include <pthread.h>
 
-static_assert(sizeof(pthread_mutex_t) <= sizeof(OsCriticalSection::storage), "mutex fits the storage");
-static_assert(alignof(pthread_mutex_t) <= alignof(OsCriticalSection), "mutex alignment fits the storage");
+static_assert(sizeof(pthread_mutex_t) <= sizeof(OsCriticalSection::storage),
+              "mutex fits the storage");
+static_assert(alignof(pthread_mutex_t) <= alignof(OsCriticalSection),
+              "mutex alignment fits the storage");
 
 namespace {
-pthread_mutex_t* Mutex(OsCriticalSection& section) { return reinterpret_cast<pthread_mutex_t*>(section.storage); }
-} // namespace
+pthread_mutex_t* Mutex(OsCriticalSection& section) {
+    return reinterpret_cast<pthread_mutex_t*>(section.storage);
+}
+}  // namespace
 
 // Recursive, like a Win32 critical section.
 void OsCriticalSectionInit(OsCriticalSection& section) {
@@ -18,10 +22,18 @@ void OsCriticalSectionInit(OsCriticalSection& section) {
     pthread_mutexattr_destroy(&attributes);
 }
 
-void OsCriticalSectionDelete(OsCriticalSection& section) { pthread_mutex_destroy(Mutex(section)); }
+void OsCriticalSectionDelete(OsCriticalSection& section) {
+    pthread_mutex_destroy(Mutex(section));
+}
 
-void OsCriticalSectionEnter(OsCriticalSection& section) { pthread_mutex_lock(Mutex(section)); }
+void OsCriticalSectionEnter(OsCriticalSection& section) {
+    pthread_mutex_lock(Mutex(section));
+}
 
-bool OsCriticalSectionTryEnter(OsCriticalSection& section) { return pthread_mutex_trylock(Mutex(section)) == 0; }
+bool OsCriticalSectionTryEnter(OsCriticalSection& section) {
+    return pthread_mutex_trylock(Mutex(section)) == 0;
+}
 
-void OsCriticalSectionLeave(OsCriticalSection& section) { pthread_mutex_unlock(Mutex(section)); }
+void OsCriticalSectionLeave(OsCriticalSection& section) {
+    pthread_mutex_unlock(Mutex(section));
+}

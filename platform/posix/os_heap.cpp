@@ -11,11 +11,17 @@ namespace {
 int heapToken;
 }
 
-void* OsHeapCreate() { return &heapToken; }
+void* OsHeapCreate() {
+    return &heapToken;
+}
 
-bool OsHeapDestroy(void* heap) { return heap != nullptr; }
+bool OsHeapDestroy(void* heap) {
+    return heap != nullptr;
+}
 
-void* OsHeapAlloc(void*, uint32_t bytes) { return std::malloc(bytes); }
+void* OsHeapAlloc(void*, uint32_t bytes) {
+    return std::malloc(bytes);
+}
 
 bool OsHeapFree(void*, void* raw) {
     std::free(raw);
@@ -27,7 +33,9 @@ void* OsHeapReAlloc(void*, void* raw, uint32_t bytes, bool inPlaceOnly) {
     return std::realloc(raw, bytes);
 }
 
-bool OsHeapValidate(void*) { return true; }
+bool OsHeapValidate(void*) {
+    return true;
+}
 
 bool OsHeapCompact(void*) {
     malloc_trim(0);

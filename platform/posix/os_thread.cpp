@@ -18,8 +18,12 @@ void* ThreadMain(void* arg) {
     return nullptr;
 }
 
-OsThreadHandle ToHandle(pthread_t thread) { return reinterpret_cast<OsThreadHandle>(static_cast<uintptr_t>(thread)); }
-pthread_t FromHandle(OsThreadHandle handle) { return static_cast<pthread_t>(reinterpret_cast<uintptr_t>(handle)); }
+OsThreadHandle ToHandle(pthread_t thread) {
+    return reinterpret_cast<OsThreadHandle>(static_cast<uintptr_t>(thread));
+}
+pthread_t FromHandle(OsThreadHandle handle) {
+    return static_cast<pthread_t>(reinterpret_cast<uintptr_t>(handle));
+}
 
 // The real-time priority asked for: above every normal thread, well below the kernel's interrupt
 // threads (50) and the top of the range.
@@ -35,7 +39,7 @@ int AllowedRealtimePriority() {
     return RealtimePriority;
 }
 
-} // namespace
+}  // namespace
 
 // The kernel's thread id, asked once per thread: the lock's ownership test runs on every render.
 uint32_t OsCurrentThreadId() {
@@ -68,4 +72,6 @@ void OsThreadTerminate(OsThreadHandle handle) {
     pthread_join(thread, nullptr);
 }
 
-void OsThreadClose(OsThreadHandle handle) { pthread_detach(FromHandle(handle)); }
+void OsThreadClose(OsThreadHandle handle) {
+    pthread_detach(FromHandle(handle));
+}

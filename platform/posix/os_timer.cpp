@@ -68,13 +68,14 @@ void* TimerThread(void* arg) {
             continue;
         }
         due = Add(due, slot->periodMs);
-        if (Before(due, Now())) due = Add(Now(), slot->periodMs); // late: no burst of missed periods
+        if (Before(due, Now()))
+            due = Add(Now(), slot->periodMs);  // late: no burst of missed periods
         OsTimerTarget* target = slot->target;
         pthread_mutex_unlock(&tableMutex);
         target->procedure(target->user);
         pthread_mutex_lock(&tableMutex);
     }
-    if (slot->detached) slot->state = SlotState::Free; // killed from its own call: nobody joins
+    if (slot->detached) slot->state = SlotState::Free;  // killed from its own call: nobody joins
     pthread_mutex_unlock(&tableMutex);
     return nullptr;
 }
@@ -132,9 +133,11 @@ void Kill(uint32_t timerId) {
 
 const TimerService threadTimerService = {SetPeriodic, Kill};
 
-} // namespace
+}  // namespace
 
-const TimerService& OsTimerService() { return threadTimerService; }
+const TimerService& OsTimerService() {
+    return threadTimerService;
+}
 
 // Linux timers are as fine as the scheduler allows; there is no resolution to raise.
 void OsRaiseTimerResolution() {}

@@ -11,8 +11,7 @@ namespace {
 
 // Restoring long division, one quotient bit per step. After i steps the remainder holds at most i
 // bits, so its shift never overflows.
-uint64_t DivideUnsigned(uint64_t dividend, uint64_t divisor, uint64_t* remainder)
-{
+uint64_t DivideUnsigned(uint64_t dividend, uint64_t divisor, uint64_t* remainder) {
     uint64_t rest = 0;
     for (int i = 0; i < 64; ++i) {
         rest = (rest << 1) | (dividend >> 63);
@@ -26,13 +25,11 @@ uint64_t DivideUnsigned(uint64_t dividend, uint64_t divisor, uint64_t* remainder
     return dividend;
 }
 
-uint64_t Magnitude(int64_t value)
-{
+uint64_t Magnitude(int64_t value) {
     return value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
 }
 
-uint64_t WithSign(uint64_t magnitude, bool negative)
-{
+uint64_t WithSign(uint64_t magnitude, bool negative) {
     return negative ? 0 - magnitude : magnitude;
 }
 
@@ -40,29 +37,25 @@ uint64_t WithSign(uint64_t magnitude, bool negative)
 
 extern "C" {
 
-uint64_t __udivdi3(uint64_t a, uint64_t b)
-{
+uint64_t __udivdi3(uint64_t a, uint64_t b) {
     uint64_t remainder;
     return DivideUnsigned(a, b, &remainder);
 }
 
-uint64_t __umoddi3(uint64_t a, uint64_t b)
-{
+uint64_t __umoddi3(uint64_t a, uint64_t b) {
     uint64_t remainder;
     DivideUnsigned(a, b, &remainder);
     return remainder;
 }
 
 // Signed: the quotient truncates toward zero, the remainder takes the dividend's sign.
-int64_t __divdi3(int64_t a, int64_t b)
-{
+int64_t __divdi3(int64_t a, int64_t b) {
     uint64_t remainder;
     return static_cast<int64_t>(
         WithSign(DivideUnsigned(Magnitude(a), Magnitude(b), &remainder), (a < 0) != (b < 0)));
 }
 
-int64_t __moddi3(int64_t a, int64_t b)
-{
+int64_t __moddi3(int64_t a, int64_t b) {
     uint64_t remainder;
     DivideUnsigned(Magnitude(a), Magnitude(b), &remainder);
     return static_cast<int64_t>(WithSign(remainder, a < 0));

@@ -7,9 +7,11 @@
 OsConsoleHandle OsConsoleOpen() {
     HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
     DWORD mode;
-    if (output != nullptr && output != INVALID_HANDLE_VALUE && !GetConsoleMode(output, &mode)) return output;
-    HANDLE screen = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                              nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+    if (output != nullptr && output != INVALID_HANDLE_VALUE && !GetConsoleMode(output, &mode))
+        return output;
+    HANDLE screen =
+        CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
     if (screen == INVALID_HANDLE_VALUE) return output;
     SetConsoleActiveScreenBuffer(screen);
     return screen;
@@ -29,4 +31,6 @@ void OsConsoleWrite(OsConsoleHandle console, const char* text, uint32_t length) 
     }
 }
 
-void* OsConsoleWindow() { return GetConsoleWindow(); }
+void* OsConsoleWindow() {
+    return GetConsoleWindow();
+}

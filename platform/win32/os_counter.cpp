@@ -16,6 +16,8 @@ int64_t Read() {
 }
 
 const CounterSource performanceCounter = {Frequency, Read};
-} // namespace
+}  // namespace
 
-const CounterSource& OsPerformanceCounter() { return performanceCounter; }
+const CounterSource& OsPerformanceCounter() {
+    return performanceCounter;
+}

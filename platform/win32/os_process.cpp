@@ -5,4 +5,6 @@
 // A write to a closed pipe only fails on Windows.
 void OsProcessStartup() {}
 
-void OsExitProcess(uint32_t exitCode) { ExitProcess(exitCode); }
+void OsExitProcess(uint32_t exitCode) {
+    ExitProcess(exitCode);
+}

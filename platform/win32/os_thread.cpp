@@ -8,9 +8,11 @@ DWORD WINAPI ThreadMain(LPVOID arg) {
     start->entry(start->arg);
     return 0;
 }
-} // namespace
+}  // namespace
 
-uint32_t OsCurrentThreadId() { return GetCurrentThreadId(); }
+uint32_t OsCurrentThreadId() {
+    return GetCurrentThreadId();
+}
 
 OsThreadHandle OsThreadCreate(OsThreadStart* start) {
     HANDLE thread = CreateThread(nullptr, 0, ThreadMain, start, 0, nullptr);
@@ -26,4 +28,6 @@ void OsThreadTerminate(OsThreadHandle handle) {
     CloseHandle(handle);
 }
 
-void OsThreadClose(OsThreadHandle handle) { CloseHandle(handle); }
+void OsThreadClose(OsThreadHandle handle) {
+    CloseHandle(handle);
+}

@@ -14,12 +14,16 @@ uint32_t SetPeriodic(uint32_t periodMs, OsTimerTarget* target) {
                         TIME_PERIODIC | TIME_KILL_SYNCHRONOUS);
 }
 
-void Kill(uint32_t timerId) { timeKillEvent(timerId); }
+void Kill(uint32_t timerId) {
+    timeKillEvent(timerId);
+}
 
 const TimerService multimediaTimerService = {SetPeriodic, Kill};
-} // namespace
+}  // namespace
 
-const TimerService& OsTimerService() { return multimediaTimerService; }
+const TimerService& OsTimerService() {
+    return multimediaTimerService;
+}
 
 void OsRaiseTimerResolution() {
     TIMECAPS caps;

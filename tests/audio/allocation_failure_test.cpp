@@ -10,8 +10,7 @@
 
 namespace {
 
-bool Tick(void*, void* user, uint32_t)
-{
+bool Tick(void*, void* user, uint32_t) {
     ++*static_cast<int*>(user);
     return true;
 }
@@ -24,8 +23,7 @@ protected:
     RefusingHeap heap;
 };
 
-TEST_F(AllocationFailure, AFreshPoolThatCannotBeHadLeavesAnEmptyPool)
-{
+TEST_F(AllocationFailure, AFreshPoolThatCannotBeHadLeavesAnEmptyPool) {
     ASSERT_NE(playSample(entry, system, 0, 255, 0, 0, 0, 0), nullptr);
     harness.render(2000);  // ended, still allocated
     ASSERT_EQ(system->playingVoices, 0);
@@ -47,20 +45,17 @@ TEST_F(AllocationFailure, AFreshPoolThatCannotBeHadLeavesAnEmptyPool)
     EXPECT_EQ(harness.mixer->framesMixedCount(&system->voices[0]), 10u);
 }
 
-TEST_F(AllocationFailure, SlotsThatCannotGrowBoundTheVoiceCount)
-{
+TEST_F(AllocationFailure, SlotsThatCannotGrowBoundTheVoiceCount) {
     heap.refuseGrowth = true;
     EXPECT_FALSE(system->setVoiceCount(16));
     EXPECT_EQ(system->voiceCount, 8);  // the slots still hold eight
     heap.refuseGrowth = false;
-    for (int i = 0; i < 8; ++i)
-        ASSERT_NE(playSample(entry, system, 0, 255, 0, 0, 0, 0), nullptr);
+    for (int i = 0; i < 8; ++i) ASSERT_NE(playSample(entry, system, 0, 255, 0, 0, 0, 0), nullptr);
     EXPECT_EQ(playSample(entry, system, 0, 255, 0, 0, 0, 0), nullptr);
     harness.render(10);
 }
 
-TEST_F(AllocationFailure, ACommandThatCannotBeQueuedIsDropped)
-{
+TEST_F(AllocationFailure, ACommandThatCannotBeQueuedIsDropped) {
     heap.refuseAlloc = true;  // the empty queue has no storage yet
     system->setMasterVolume(5);
     EXPECT_EQ(system->masterVolume, 5);
@@ -76,8 +71,7 @@ TEST_F(AllocationFailure, ACommandThatCannotBeQueuedIsDropped)
     EXPECT_EQ(system->renderMasterVolume, 255);
 }
 
-TEST_F(AllocationFailure, ARateCallbackThatCannotBeAddedIsRefused)
-{
+TEST_F(AllocationFailure, ARateCallbackThatCannotBeAddedIsRefused) {
     int ticks = 0;
     heap.refuseAlloc = true;
     EXPECT_FALSE(system->addRateCallback(&ticks, 50.0f, &ticks, &Tick));
@@ -86,8 +80,7 @@ TEST_F(AllocationFailure, ARateCallbackThatCannotBeAddedIsRefused)
     EXPECT_EQ(ticks, 0);
 }
 
-TEST_F(AllocationFailure, ASampleThatCannotBeRegisteredIsRefused)
-{
+TEST_F(AllocationFailure, ASampleThatCannotBeRegisteredIsRefused) {
     std::vector<uint8_t> data(16, 0);
     Sample sample;
     ASSERT_TRUE(sample.init(SampleEncodingPcm, 8, 8363, 1, 16, data.data(), 0));
@@ -98,8 +91,7 @@ TEST_F(AllocationFailure, ASampleThatCannotBeRegisteredIsRefused)
     EXPECT_EQ(system->sampleCount(), count);
 }
 
-TEST_F(AllocationFailure, APrivateCopyThatCannotBeHadFailsInit)
-{
+TEST_F(AllocationFailure, APrivateCopyThatCannotBeHadFailsInit) {
     std::vector<uint8_t> data(16, 0);
     Sample sample;
     heap.refuseAlloc = true;

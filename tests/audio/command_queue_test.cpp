@@ -14,21 +14,18 @@ struct QueuedCommand {
     uint32_t type;
     uint32_t delay;
     uint32_t argument;
-    bool operator==(const QueuedCommand& other) const
-    {
+    bool operator==(const QueuedCommand& other) const {
         return type == other.type && delay == other.delay && argument == other.argument;
     }
 };
 
-std::ostream& operator<<(std::ostream& out, const QueuedCommand& c)
-{
+std::ostream& operator<<(std::ostream& out, const QueuedCommand& c) {
     return out << "{" << c.type << ", delay " << c.delay << ", " << c.argument << "}";
 }
 
 class Commands : public ::testing::Test {
 protected:
-    std::vector<QueuedCommand> queue() const
-    {
+    std::vector<QueuedCommand> queue() const {
         std::vector<QueuedCommand> commands;
         for (uint32_t i = 0; i < system->commandQueue.count; ++i) {
             const SoundCommand& c = system->commandQueue[i];
@@ -44,13 +41,12 @@ protected:
     SampleEntry* entry = harness.addConstantSample(1000);
 };
 
-TEST_F(Commands, TimedDelaysCountTheMicrosecondsSinceTheLastStamp)
-{
+TEST_F(Commands, TimedDelaysCountTheMicrosecondsSinceTheLastStamp) {
     system->setMasterVolume(10);
     harness.clock.advance(1000);
     system->setMasterVolume(20);  // 44100 x 1000 / 1000000 = 44.1
     harness.clock.advance(22675);
-    system->setMasterPan(5);      // 999.97 frames
+    system->setMasterPan(5);  // 999.97 frames
     EXPECT_EQ(queue(), (std::vector<QueuedCommand>{{SoundCommandMasterVolume, 0, 10},
                                                    {SoundCommandMasterVolume, 44, 20},
                                                    {SoundCommandMasterPan, 999, 5}}));
@@ -59,16 +55,14 @@ TEST_F(Commands, TimedDelaysCountTheMicrosecondsSinceTheLastStamp)
     EXPECT_EQ(system->commandQueue[2].sequence, 3u);
 }
 
-TEST_F(Commands, TheElapsedTimeIsAnUnsigned32BitDifference)
-{
+TEST_F(Commands, TheElapsedTimeIsAnUnsigned32BitDifference) {
     harness.clock.advance(5000);
     system->lastStamp = 0xFFFFFFFFu - 999;  // the stamp before the clock's low bits wrapped
     system->setMasterVolume(1);
     EXPECT_EQ(system->commandQueue[0].delay, 264u);  // 6000 us
 }
 
-TEST_F(Commands, StartVoiceIssuesStartThenImmediateFollowUps)
-{
+TEST_F(Commands, StartVoiceIssuesStartThenImmediateFollowUps) {
     Voice* plain = playSample(entry, system, 8000, 100, 20, 3, 0, 0);
     harness.clock.advance(1000);
     Voice* paused = playSample(entry, system, 100, 50, -128, 0, 1, 0);
@@ -91,8 +85,7 @@ TEST_F(Commands, StartVoiceIssuesStartThenImmediateFollowUps)
     EXPECT_EQ(system->executedSequence, 9u);
 }
 
-TEST_F(Commands, AHeldVoiceIsStartedPausedWithoutSettingTheHeldBit)
-{
+TEST_F(Commands, AHeldVoiceIsStartedPausedWithoutSettingTheHeldBit) {
     Voice* voice = playSample(entry, system, 0, 255, 0, 0, 0, 0);
     settle();
     system->stopVoice(voice);
@@ -104,8 +97,7 @@ TEST_F(Commands, AHeldVoiceIsStartedPausedWithoutSettingTheHeldBit)
     EXPECT_EQ(slot(voice).state, SlotPaused);
 }
 
-TEST_F(Commands, FrequencyCommandsClampAndComputeTheStep)
-{
+TEST_F(Commands, FrequencyCommandsClampAndComputeTheStep) {
     Voice* voice = playSample(entry, system, 8363, 255, 0, 0, 0, 0);
     settle();
     struct Case {
@@ -113,8 +105,8 @@ TEST_F(Commands, FrequencyCommandsClampAndComputeTheStep)
         uint32_t slotHz;
         int32_t step;
     };
-    const Case cases[] = {{8363, 8363, 777},   {22050, 22050, 2048}, {44100, 44100, 4096},
-                          {524288, 524288, 48696}, {100, 256, 24},   {1000000, 524288, 48696}};
+    const Case cases[] = {{8363, 8363, 777},       {22050, 22050, 2048}, {44100, 44100, 4096},
+                          {524288, 524288, 48696}, {100, 256, 24},       {1000000, 524288, 48696}};
     for (const Case& c : cases) {
         system->setVoiceFrequency(voice, c.hz);
         settle();
@@ -128,8 +120,7 @@ TEST_F(Commands, FrequencyCommandsClampAndComputeTheStep)
     EXPECT_EQ(voice->frequency, 1000000u);
 }
 
-TEST_F(Commands, StepsRoundHalvesUpward)
-{
+TEST_F(Commands, StepsRoundHalvesUpward) {
     AudioHarness odd(AudioHarness::Options{8, 8192, 2, true});
     SampleEntry* oddEntry = odd.addConstantSample(100);
     // 1025 x 4096 / 8192 = 512.5 -> 513; 1023 -> 511.5 -> 512.
@@ -140,8 +131,7 @@ TEST_F(Commands, StepsRoundHalvesUpward)
     EXPECT_EQ(odd.system->slots[down - odd.system->voices].step, 512);
 }
 
-TEST_F(Commands, OperationsOnAFreeVoiceIssueNothing)
-{
+TEST_F(Commands, OperationsOnAFreeVoiceIssueNothing) {
     Voice* voice = &system->voices[3];
     system->startVoice(voice, 0);
     system->stopVoice(voice);
@@ -158,8 +148,7 @@ TEST_F(Commands, OperationsOnAFreeVoiceIssueNothing)
     EXPECT_EQ(system->playingVoices, 0);
 }
 
-TEST_F(Commands, VoiceValuesChangeAtOnceAndTheSlotAtTheCommand)
-{
+TEST_F(Commands, VoiceValuesChangeAtOnceAndTheSlotAtTheCommand) {
     Voice* voice = playSample(entry, system, 0, 255, 0, 0, 0, 0);
     settle();
     harness.clock.advance(1000);
@@ -186,8 +175,7 @@ TEST_F(Commands, VoiceValuesChangeAtOnceAndTheSlotAtTheCommand)
     EXPECT_EQ(slot(voice).state, 0);
 }
 
-TEST_F(Commands, MasterValuesReachTheGainsAtTheirCommand)
-{
+TEST_F(Commands, MasterValuesReachTheGainsAtTheirCommand) {
     Voice* voice = playSample(entry, system, 0, 255, 0, 0, 0, 0);
     settle();
     system->setPanSeparation(-128);
@@ -208,8 +196,7 @@ TEST_F(Commands, MasterValuesReachTheGainsAtTheirCommand)
     EXPECT_EQ(slot(voice).rightGain, 0);
 }
 
-TEST_F(Commands, StartBindsTheSlotFromTheSample)
-{
+TEST_F(Commands, StartBindsTheSlotFromTheSample) {
     SampleEntry* looped = harness.addConstantSample(300, 1, 100, 200, true);
     Voice* voice = playSample(looped, system, 0, 255, 0, 7, 0, 0);
     settle();
@@ -223,8 +210,7 @@ TEST_F(Commands, StartBindsTheSlotFromTheSample)
     EXPECT_EQ(system->getVoicePosition(voice), 8u);
 }
 
-TEST_F(Commands, AHugeSampleIsCutAtTheLargestFramePosition)
-{
+TEST_F(Commands, AHugeSampleIsCutAtTheLargestFramePosition) {
     std::vector<uint8_t> data(1100000, 0);
     Sample big;
     ASSERT_TRUE(big.init(SampleEncodingPcm, 8, 44100, 1, 1100000, data.data(), SampleSigned));
@@ -243,8 +229,7 @@ TEST_F(Commands, AHugeSampleIsCutAtTheLargestFramePosition)
     EXPECT_EQ(voice->flags & VoicePlaying, 0u);
 }
 
-TEST_F(Commands, StopReleasesTheVoiceAndFreesItsSlotUnpaused)
-{
+TEST_F(Commands, StopReleasesTheVoiceAndFreesItsSlotUnpaused) {
     Voice* voice = playSample(entry, system, 0, 255, 0, 0, 1, 1);  // paused, releases itself
     settle();
     ASSERT_EQ(slot(voice).state, SlotPaused);
@@ -263,8 +248,7 @@ TEST_F(Commands, StopReleasesTheVoiceAndFreesItsSlotUnpaused)
     EXPECT_EQ(harness.mixer->framesMixedCount(next), 1u);
 }
 
-TEST_F(Commands, PositionBeyondTheEndEndsAndInsideRestarts)
-{
+TEST_F(Commands, PositionBeyondTheEndEndsAndInsideRestarts) {
     Voice* voice = playSample(entry, system, 0, 255, 0, 0, 0, 0);
     settle();
     system->setVoicePosition(voice, 1000);  // at the end: playing ends, the voice stays
@@ -285,8 +269,7 @@ TEST_F(Commands, PositionBeyondTheEndEndsAndInsideRestarts)
     EXPECT_EQ(harness.mixer->framesMixed(voice), std::vector<uint32_t>{400});
 }
 
-TEST_F(Commands, PositionBeyondTheEndReleasesASelfReleasingVoice)
-{
+TEST_F(Commands, PositionBeyondTheEndReleasesASelfReleasingVoice) {
     Voice* voice = playSample(entry, system, 0, 255, 0, 0, 1, 1);
     settle();
     system->setVoicePosition(voice, 2000);
@@ -296,8 +279,7 @@ TEST_F(Commands, PositionBeyondTheEndReleasesASelfReleasingVoice)
     EXPECT_EQ(system->allocatedVoices, 0);
 }
 
-TEST_F(Commands, AStartOfAVoiceThatStillHoldsItsSlotRestartsIt)
-{
+TEST_F(Commands, AStartOfAVoiceThatStillHoldsItsSlotRestartsIt) {
     Voice* voice = playSample(entry, system, 0, 255, 0, 0, 0, 0);
     harness.render(500);
     system->startVoice(voice, 10);
@@ -307,8 +289,7 @@ TEST_F(Commands, AStartOfAVoiceThatStillHoldsItsSlotRestartsIt)
     EXPECT_EQ(harness.mixer->framesMixed(voice), std::vector<uint32_t>{10});
 }
 
-TEST_F(Commands, AStaleVoiceOfTheOldPoolFindsNoSlot)
-{
+TEST_F(Commands, AStaleVoiceOfTheOldPoolFindsNoSlot) {
     Voice* voice = playSample(entry, system, 0, 255, 0, 0, 0, 0);
     settle();
     Voice stale = *voice;  // a copy outside the pool, as a dangling pointer would look

@@ -8,21 +8,17 @@
 
 namespace {
 
-float* Floats(FloatMixer& mixer)
-{
+float* Floats(FloatMixer& mixer) {
     return reinterpret_cast<float*>(mixer.buffer.data);
 }
 
-bool AllZero(FloatMixer& mixer)
-{
+bool AllZero(FloatMixer& mixer) {
     for (uint32_t i = 0; i < mixer.buffer.size / sizeof(float); ++i)
-        if (Floats(mixer)[i] != 0.0f)
-            return false;
+        if (Floats(mixer)[i] != 0.0f) return false;
     return true;
 }
 
-TEST(MixerBuffer, ConstructionLeavesEverythingEmpty)
-{
+TEST(MixerBuffer, ConstructionLeavesEverythingEmpty) {
     FloatMixer mixer;
     EXPECT_EQ(mixer.sampleSize, 4u);
     EXPECT_EQ(mixer.passSamples, 0u);
@@ -34,13 +30,13 @@ TEST(MixerBuffer, ConstructionLeavesEverythingEmpty)
     EXPECT_FALSE(mixer.hasBuffer());
 }
 
-TEST(MixerBuffer, ReserveRoundsDownToWholeSamplesAndKeepsAtLeastOne)
-{
+TEST(MixerBuffer, ReserveRoundsDownToWholeSamplesAndKeepsAtLeastOne) {
     struct Case {
         uint32_t bytes;
         uint32_t size;
     };
-    for (Case c : {Case{0, 4}, Case{3, 4}, Case{4, 4}, Case{7, 4}, Case{16384, 16384}, Case{16387, 16384}}) {
+    for (Case c :
+         {Case{0, 4}, Case{3, 4}, Case{4, 4}, Case{7, 4}, Case{16384, 16384}, Case{16387, 16384}}) {
         SCOPED_TRACE(c.bytes);
         FloatMixer mixer;
         ASSERT_TRUE(mixer.reserve(c.bytes));
@@ -50,8 +46,7 @@ TEST(MixerBuffer, ReserveRoundsDownToWholeSamplesAndKeepsAtLeastOne)
     }
 }
 
-TEST(MixerBuffer, ReserveZeroesAResizedBuffer)
-{
+TEST(MixerBuffer, ReserveZeroesAResizedBuffer) {
     FloatMixer mixer;
     ASSERT_TRUE(mixer.reserve(64));
     std::memset(mixer.buffer.data, 0x41, mixer.buffer.size);
@@ -60,8 +55,7 @@ TEST(MixerBuffer, ReserveZeroesAResizedBuffer)
     EXPECT_TRUE(AllZero(mixer));
 }
 
-TEST(MixerBuffer, ReserveIsRefusedWhileAPassIsOpen)
-{
+TEST(MixerBuffer, ReserveIsRefusedWhileAPassIsOpen) {
     FloatMixer mixer;
     ASSERT_TRUE(mixer.reserve(64));
     mixer.beginPass(4, 2);
@@ -72,8 +66,7 @@ TEST(MixerBuffer, ReserveIsRefusedWhileAPassIsOpen)
     EXPECT_EQ(mixer.buffer.size, 128u);
 }
 
-TEST(MixerBuffer, ReserveFailsWhenMemoryCannotBeHad)
-{
+TEST(MixerBuffer, ReserveFailsWhenMemoryCannotBeHad) {
     FloatMixer mixer;
     {
         TestHeap heap;
@@ -92,8 +85,7 @@ TEST(MixerBuffer, ReserveFailsWhenMemoryCannotBeHad)
     EXPECT_EQ(mixer.buffer.size, 64u);
 }
 
-TEST(MixerBuffer, PassBookkeeping)
-{
+TEST(MixerBuffer, PassBookkeeping) {
     FloatMixer mixer;
     ASSERT_TRUE(mixer.reserve(16384));
     mixer.written = 1;
@@ -110,26 +102,21 @@ TEST(MixerBuffer, PassBookkeeping)
 }
 
 // Only a pass that had a voice mixed into it zeroes the buffer, and only the samples it used.
-TEST(MixerBuffer, EndPassClearsOnlyAWrittenPass)
-{
+TEST(MixerBuffer, EndPassClearsOnlyAWrittenPass) {
     FloatMixer mixer;
     ASSERT_TRUE(mixer.reserve(64));
     float* buffer = mixer.beginPass(3, 2);
-    for (int i = 0; i < 16; ++i)
-        buffer[i] = 1.5f;
+    for (int i = 0; i < 16; ++i) buffer[i] = 1.5f;
     mixer.endPass();
-    for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(buffer[i], 1.5f) << i;
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(buffer[i], 1.5f) << i;
 
     mixer.beginPass(3, 2);
     mixer.written = 1;
     mixer.endPass();
-    for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(buffer[i], i < 6 ? 0.0f : 1.5f) << i;
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(buffer[i], i < 6 ? 0.0f : 1.5f) << i;
 }
 
-TEST(MixerBuffer, ClearStopsAtTheBufferEnd)
-{
+TEST(MixerBuffer, ClearStopsAtTheBufferEnd) {
     FloatMixer mixer;
     ASSERT_TRUE(mixer.reserve(16));
     std::memset(mixer.buffer.data, 0x41, 16);

@@ -20,17 +20,15 @@ namespace {
 
 class MixerLinearRoutine : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(mixer.reserve(16384));
         mixer.setInterpolation(1);
         mixer.setAmplification(1);
     }
 
     // A slot over bytes as a signed 8-bit mono sample, at full gains unless told.
-    void Play(const std::vector<uint8_t>& bytes, uint32_t position, int32_t step, uint8_t left = 255,
-              uint8_t right = 255)
-    {
+    void Play(const std::vector<uint8_t>& bytes, uint32_t position, int32_t step,
+              uint8_t left = 255, uint8_t right = 255) {
         data = bytes;
         ASSERT_TRUE(sample.init(SampleEncodingPcm, 8, 8363, 1, static_cast<uint32_t>(bytes.size()),
                                 data.data(), SampleSigned));
@@ -43,8 +41,7 @@ protected:
     }
 
     // Mixes frames frames into a fresh pass; returns the new position.
-    uint32_t Mix(uint32_t frames)
-    {
+    uint32_t Mix(uint32_t frames) {
         buffer = mixer.beginPass(frames, 2);
         mixer.written = 1;
         uint32_t position = 0;
@@ -60,14 +57,12 @@ protected:
 };
 
 // Volume 255 at pan 0 gives gains 254 and 254; eight voices at amplification 1 give gain 0.5.
-TEST_F(MixerLinearRoutine, ConstantByteAtCentreGainsConvertsTo8159)
-{
+TEST_F(MixerLinearRoutine, ConstantByteAtCentreGainsConvertsTo8159) {
     Play(std::vector<uint8_t>(16, 64), 0, 4096, 254, 254);
     EXPECT_EQ(Mix(4), 4u * 4096u);
     const float expected = 16384.0f * (254.0f / 255.0f);
     EXPECT_NEAR(expected, 16319.75f, 0.01f);
-    for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(buffer[i], expected) << i;
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(buffer[i], expected) << i;
 
     int16_t left[4] = {}, right[4] = {};
     uint8_t* outputs[2] = {reinterpret_cast<uint8_t*>(left), reinterpret_cast<uint8_t*>(right)};
@@ -79,8 +74,7 @@ TEST_F(MixerLinearRoutine, ConstantByteAtCentreGainsConvertsTo8159)
     }
 }
 
-TEST_F(MixerLinearRoutine, HalfwayBetween10And20Gives3840)
-{
+TEST_F(MixerLinearRoutine, HalfwayBetween10And20Gives3840) {
     Play({0, 10, 20, 30}, 0x1800, 0);
     Mix(1);
     EXPECT_EQ(buffer[0], 3840.0f);
@@ -89,8 +83,7 @@ TEST_F(MixerLinearRoutine, HalfwayBetween10And20Gives3840)
 }
 
 // At the last frame the partner is the frame itself, not what lies behind the sample.
-TEST_F(MixerLinearRoutine, LastFrameIsItsOwnPartner)
-{
+TEST_F(MixerLinearRoutine, LastFrameIsItsOwnPartner) {
     Play({5, 9, 100, 0x81}, 0x2800, 0);
     sample.lengthBytes = 3;
     slot.end = 3 * 4096;
@@ -101,8 +94,7 @@ TEST_F(MixerLinearRoutine, LastFrameIsItsOwnPartner)
 
 // The whole position goes through a single-precision float: at frame 4096 a fraction of
 // 4095/4096 rounds up to the next whole frame, leaving the frame's own value.
-TEST_F(MixerLinearRoutine, FractionLosesBitsBeyondFrame4095)
-{
+TEST_F(MixerLinearRoutine, FractionLosesBitsBeyondFrame4095) {
     std::vector<uint8_t> bytes(4100, 0);
     bytes[4096] = 10;
     bytes[4097] = 50;
@@ -134,7 +126,9 @@ const FastPath FastPaths[] = {
     {"Stereo16", 16, 2, &MixStereo16StereoLinear, &MixFrames<16, false, 2, 2, InterpolationLinear>},
 };
 
-void PrintTo(const FastPath& path, std::ostream* out) { *out << path.name; }
+void PrintTo(const FastPath& path, std::ostream* out) {
+    *out << path.name;
+}
 
 class MixerLinearRoutineFast : public testing::TestWithParam<FastPath> {};
 
@@ -143,8 +137,7 @@ class MixerLinearRoutineFast : public testing::TestWithParam<FastPath> {};
 // positions cross 2^31), both step signs (ping-pong loops run backward), steps below and above
 // one frame, runs up to and away from both ends (where loops turn), frame counts around the block
 // size, assorted gains and an accumulating buffer.
-TEST_P(MixerLinearRoutineFast, EqualsThePlainRoutineBitForBit)
-{
+TEST_P(MixerLinearRoutineFast, EqualsThePlainRoutineBitForBit) {
     const FastPath& path = GetParam();
     struct Case {
         uint32_t position;
@@ -156,22 +149,31 @@ TEST_P(MixerLinearRoutineFast, EqualsThePlainRoutineBitForBit)
     for (uint32_t frameCount : {17u, 40u, 5000u, 300000u, 0xFFFFFu}) {
         SCOPED_TRACE(testing::Message() << frameCount << " frames");
         std::vector<uint8_t> data(frameCount * path.channels * (path.bits / 8));
-        for (auto& byte : data)
-            byte = static_cast<uint8_t>(random());
+        for (auto& byte : data) byte = static_cast<uint8_t>(random());
         Sample sample;
         ASSERT_TRUE(sample.init(SampleEncodingPcm, path.bits, 8363, path.channels,
                                 static_cast<uint32_t>(data.size()), data.data(), SampleSigned));
         const uint32_t end = frameCount * 4096;
 
         // Runs through the whole sample forward and backward end on its last frame.
-        std::vector<Case> cases = {{0, 4096, 0}, {0, 4096, 1}, {0x123, 777, 3}, {0x123, 777, 8},
-                                   {0x123, 777, 9}, {end - 1, -777, 15}, {end - 1, -4096, frameCount},
-                                   {0, 4096, frameCount}, {0x123, 5000, (end - 1 - 0x123) / 5000 + 1}};
+        std::vector<Case> cases = {{0, 4096, 0},
+                                   {0, 4096, 1},
+                                   {0x123, 777, 3},
+                                   {0x123, 777, 8},
+                                   {0x123, 777, 9},
+                                   {end - 1, -777, 15},
+                                   {end - 1, -4096, frameCount},
+                                   {0, 4096, frameCount},
+                                   {0x123, 5000, (end - 1 - 0x123) / 5000 + 1}};
         if (frameCount >= 0x80000)
-            cases.insert(cases.end(), {{0x7FFF0000, 4096, 2048}, {0x7FFFFC00, 1, 2048},
-                                       {0x80000123, 16384, 1999}, {0x80001000, -4096, 2048},
-                                       {end - 0x2000, -13, 2048}, {0x00800FFF, -777, 1234},
-                                       {0x00FFF000, 4095, 2048}, {0x01000800, -4097, 2048}});
+            cases.insert(cases.end(), {{0x7FFF0000, 4096, 2048},
+                                       {0x7FFFFC00, 1, 2048},
+                                       {0x80000123, 16384, 1999},
+                                       {0x80001000, -4096, 2048},
+                                       {end - 0x2000, -13, 2048},
+                                       {0x00800FFF, -777, 1234},
+                                       {0x00FFF000, 4095, 2048},
+                                       {0x01000800, -4097, 2048}});
         for (int i = 0; i < 300; ++i) {
             int32_t step = static_cast<int32_t>(random() % (i % 3 == 0 ? 60000 : 17000)) + 1;
             uint32_t frames = random() % 2049;
@@ -189,8 +191,8 @@ TEST_P(MixerLinearRoutineFast, EqualsThePlainRoutineBitForBit)
 
         std::vector<float> fast(2 * frameCount + 2 * 2049 + 1), plain(fast.size());
         for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << std::hex << c.position << " step " << std::dec << c.step
-                                            << " frames " << c.frames);
+            SCOPED_TRACE(testing::Message() << std::hex << c.position << " step " << std::dec
+                                            << c.step << " frames " << c.frames);
             VoiceSlot slot;
             slot.position = c.position;
             slot.step = c.step;
@@ -203,12 +205,15 @@ TEST_P(MixerLinearRoutineFast, EqualsThePlainRoutineBitForBit)
             uint32_t fastEnd = path.fast(c.position, fast.data(), &slot, &sample, c.frames);
             uint32_t plainEnd = path.plain(c.position, plain.data(), &slot, &sample, c.frames);
             EXPECT_EQ(fastEnd, plainEnd);
-            ASSERT_EQ(std::memcmp(fast.data(), plain.data(), (2 * c.frames + 1) * sizeof(float)), 0);
+            ASSERT_EQ(std::memcmp(fast.data(), plain.data(), (2 * c.frames + 1) * sizeof(float)),
+                      0);
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, MixerLinearRoutineFast, testing::ValuesIn(FastPaths),
-                         [](const testing::TestParamInfo<FastPath>& caseInfo) { return std::string(caseInfo.param.name); });
+                         [](const testing::TestParamInfo<FastPath>& caseInfo) {
+                             return std::string(caseInfo.param.name);
+                         });
 
 }  // namespace

@@ -16,8 +16,7 @@ namespace {
 // amplification 1 (gain 0.5 for 16-bit output).
 class MixerWriteOutput : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(system.open(16, 44100, 2, 0));
         ASSERT_TRUE(system.setVoiceCount(8));
         FloatMixer* mixer = NewObject<FloatMixer>();
@@ -28,8 +27,7 @@ protected:
     }
 
     // Opens a pass of frames stereo frames holding the values 2000, -2000, 4000, -4000, ...
-    void FillPass(uint32_t frames)
-    {
+    void FillPass(uint32_t frames) {
         float* buffer = system.getMixer()->beginPass(frames, 2);
         for (uint32_t i = 0; i < 2 * frames; ++i)
             buffer[i] = static_cast<float>((i / 2 + 1) * 2000) * (i % 2 == 0 ? 1.0f : -1.0f);
@@ -38,8 +36,7 @@ protected:
     ConvertingSoundSystem system;
 };
 
-TEST_F(MixerWriteOutput, TwoRegionsGetLeftAndRight)
-{
+TEST_F(MixerWriteOutput, TwoRegionsGetLeftAndRight) {
     FillPass(3);
     int16_t left[4] = {7, 7, 7, 7}, right[4] = {7, 7, 7, 7};
     uint8_t* outputs[2] = {reinterpret_cast<uint8_t*>(left), reinterpret_cast<uint8_t*>(right)};
@@ -53,8 +50,7 @@ TEST_F(MixerWriteOutput, TwoRegionsGetLeftAndRight)
 }
 
 // One region receives the frames interleaved, left then right.
-TEST_F(MixerWriteOutput, OneRegionGetsInterleavedFrames)
-{
+TEST_F(MixerWriteOutput, OneRegionGetsInterleavedFrames) {
     FillPass(2);
     int16_t region[5] = {7, 7, 7, 7, 7};
     uint8_t* outputs[1] = {reinterpret_cast<uint8_t*>(region)};
@@ -65,8 +61,7 @@ TEST_F(MixerWriteOutput, OneRegionGetsInterleavedFrames)
 }
 
 // The output format comes from open: 8-bit unsigned output divides by 256 more and re-centres.
-TEST_F(MixerWriteOutput, EightBitUnsignedOutput)
-{
+TEST_F(MixerWriteOutput, EightBitUnsignedOutput) {
     ASSERT_TRUE(system.open(8, 22050, 2, 2));
     FillPass(2);
     uint8_t left[3] = {7, 7, 7}, right[3] = {7, 7, 7};
@@ -82,16 +77,14 @@ TEST_F(MixerWriteOutput, EightBitUnsignedOutput)
 }
 
 // Started from a rate callback, so that the voice starts at the first frame rendered.
-bool StartConstantVoice(void*, void* user, uint32_t)
-{
+bool StartConstantVoice(void*, void* user, uint32_t) {
     auto* entry = static_cast<SampleEntry*>(user);
     EXPECT_NE(playSample(entry, entry->owner, 44100, 255, 0, 0, 0, 0), nullptr);
     return false;
 }
 
 // A voice at volume 255 and pan 0 on a constant byte 64, rendered by the whole chain.
-TEST_F(MixerWriteOutput, RenderedConstantByteAtFullVolumeGives8159)
-{
+TEST_F(MixerWriteOutput, RenderedConstantByteAtFullVolumeGives8159) {
     std::vector<uint8_t> bytes(1000, 64);
     Sample sample;
     ASSERT_TRUE(sample.init(SampleEncodingPcm, 8, 44100, 1, 1000, bytes.data(), SampleSigned));
@@ -100,7 +93,8 @@ TEST_F(MixerWriteOutput, RenderedConstantByteAtFullVolumeGives8159)
     ASSERT_NE(entry, nullptr);
     ASSERT_TRUE(system.addRateCallback(this, 10.0f, entry, &StartConstantVoice));
     std::vector<int16_t> left(3000, 7), right(3000, 7);
-    uint8_t* outputs[2] = {reinterpret_cast<uint8_t*>(left.data()), reinterpret_cast<uint8_t*>(right.data())};
+    uint8_t* outputs[2] = {reinterpret_cast<uint8_t*>(left.data()),
+                           reinterpret_cast<uint8_t*>(right.data())};
     ASSERT_TRUE(system.lock.Lock(true));
     system.render(outputs, 2999);
     system.lock.Unlock();

@@ -13,8 +13,7 @@ struct Callback {
     std::function<bool(uint32_t tickIndex)> body;
     std::vector<uint32_t> ticks;
 
-    static bool Run(void* key, void* user, uint32_t tickIndex)
-    {
+    static bool Run(void* key, void* user, uint32_t tickIndex) {
         auto* self = static_cast<Callback*>(user);
         EXPECT_EQ(key, self);
         self->ticks.push_back(tickIndex);
@@ -24,8 +23,7 @@ struct Callback {
 
 class RateCallbacks : public ::testing::Test {
 protected:
-    bool add(Callback& callback, float hz)
-    {
+    bool add(Callback& callback, float hz) {
         return system->addRateCallback(&callback, hz, &callback, &Callback::Run);
     }
     // Output frames rendered so far, as seen from inside a callback.
@@ -35,14 +33,13 @@ protected:
     SoftwareSoundSystem* system = harness.system;
 };
 
-TEST_F(RateCallbacks, PeriodsDropTheFractionOfTheRate)
-{
+TEST_F(RateCallbacks, PeriodsDropTheFractionOfTheRate) {
     struct Case {
         float hz;
         uint32_t period;
     };
-    const Case cases[] = {{44.0f, 1002}, {44.4f, 1002}, {50.0f, 882}, {110 * 2 / 5.0f, 1002},
-                          {1.0f, 44100}, {44100.0f, 1}};
+    const Case cases[] = {{44.0f, 1002},          {44.4f, 1002}, {50.0f, 882},
+                          {110 * 2 / 5.0f, 1002}, {1.0f, 44100}, {44100.0f, 1}};
     for (const Case& c : cases) {
         Callback callback;
         ASSERT_TRUE(add(callback, c.hz)) << c.hz;
@@ -50,8 +47,7 @@ TEST_F(RateCallbacks, PeriodsDropTheFractionOfTheRate)
     }
 }
 
-TEST_F(RateCallbacks, RatesBelowOneHertzOrAboveTheOutputRateAreRefused)
-{
+TEST_F(RateCallbacks, RatesBelowOneHertzOrAboveTheOutputRateAreRefused) {
     Callback callback;
     for (float hz : {0.0f, -5.0f, 0.99f, 44101.0f, 1e12f}) {
         EXPECT_FALSE(add(callback, hz)) << hz;
@@ -65,8 +61,7 @@ TEST_F(RateCallbacks, RatesBelowOneHertzOrAboveTheOutputRateAreRefused)
     EXPECT_FALSE(system->setRateCallbackRate(&unknown, 50.0f));
 }
 
-TEST_F(RateCallbacks, FireEveryPeriodFromTheFirstFrame)
-{
+TEST_F(RateCallbacks, FireEveryPeriodFromTheFirstFrame) {
     Callback callback;
     std::vector<uint32_t> frames;
     callback.body = [&](uint32_t) {
@@ -83,8 +78,7 @@ TEST_F(RateCallbacks, FireEveryPeriodFromTheFirstFrame)
     EXPECT_EQ(frames.back(), 3528u);
 }
 
-TEST_F(RateCallbacks, ANewRateLetsTheCountdownUnderWayRunOn)
-{
+TEST_F(RateCallbacks, ANewRateLetsTheCountdownUnderWayRunOn) {
     Callback callback;
     std::vector<uint32_t> frames;
     callback.body = [&](uint32_t) {
@@ -99,8 +93,7 @@ TEST_F(RateCallbacks, ANewRateLetsTheCountdownUnderWayRunOn)
     EXPECT_EQ(frames, (std::vector<uint32_t>{0, 882, 982, 1082}));
 }
 
-TEST_F(RateCallbacks, ANewRateSetFromInsideTheCallbackGivesTheNextPeriod)
-{
+TEST_F(RateCallbacks, ANewRateSetFromInsideTheCallbackGivesTheNextPeriod) {
     Callback callback;
     std::vector<uint32_t> frames;
     callback.body = [&](uint32_t tick) {
@@ -114,8 +107,7 @@ TEST_F(RateCallbacks, ANewRateSetFromInsideTheCallbackGivesTheNextPeriod)
     EXPECT_EQ(frames, (std::vector<uint32_t>{0, 100, 200}));
 }
 
-TEST_F(RateCallbacks, OpenRecomputesThePeriods)
-{
+TEST_F(RateCallbacks, OpenRecomputesThePeriods) {
     Callback callback, fast;
     ASSERT_TRUE(add(callback, 50.0f));
     ASSERT_TRUE(add(fast, 30000.0f));
@@ -124,8 +116,7 @@ TEST_F(RateCallbacks, OpenRecomputesThePeriods)
     EXPECT_EQ(system->rateCallbacks[1].period, 1u);  // faster than the output: every frame
 }
 
-TEST_F(RateCallbacks, TheSegmentExampleCutsAtTheCommandAndTheCallback)
-{
+TEST_F(RateCallbacks, TheSegmentExampleCutsAtTheCommandAndTheCallback) {
     Callback callback;
     std::vector<uint32_t> frames;
     callback.body = [&](uint32_t) {
@@ -147,8 +138,7 @@ TEST_F(RateCallbacks, TheSegmentExampleCutsAtTheCommandAndTheCallback)
     EXPECT_EQ(system->renderMasterVolume, 100);
 }
 
-TEST_F(RateCallbacks, CommandsOfTheSameFrameExecuteBeforeTheCallbacksFire)
-{
+TEST_F(RateCallbacks, CommandsOfTheSameFrameExecuteBeforeTheCallbacksFire) {
     Callback callback;
     uint8_t seen = 0;
     callback.body = [&](uint32_t) {
@@ -161,8 +151,7 @@ TEST_F(RateCallbacks, CommandsOfTheSameFrameExecuteBeforeTheCallbacksFire)
     EXPECT_EQ(seen, 77);
 }
 
-TEST_F(RateCallbacks, ACallbackStartsOnceTheCommandsQueuedBeforeItAreExecuted)
-{
+TEST_F(RateCallbacks, ACallbackStartsOnceTheCommandsQueuedBeforeItAreExecuted) {
     harness.clock.advance(1000);
     system->setMasterVolume(1);  // delay 44
     harness.clock.advance(1000);
@@ -182,8 +171,7 @@ TEST_F(RateCallbacks, ACallbackStartsOnceTheCommandsQueuedBeforeItAreExecuted)
     EXPECT_EQ(frames, (std::vector<uint32_t>{132, 1014}));
 }
 
-TEST_F(RateCallbacks, CommandsFromACallbackExecuteAtOnce)
-{
+TEST_F(RateCallbacks, CommandsFromACallbackExecuteAtOnce) {
     Callback callback;
     callback.body = [&](uint32_t tick) {
         if (tick == 0) {
@@ -201,13 +189,12 @@ TEST_F(RateCallbacks, CommandsFromACallbackExecuteAtOnce)
     uint32_t stamp = system->lastStamp;
     harness.render(10);
     EXPECT_EQ(callback.ticks.size(), 1u);
-    EXPECT_EQ(system->lastStamp, stamp);  // no time stamp taken
+    EXPECT_EQ(system->lastStamp, stamp);         // no time stamp taken
     EXPECT_EQ(system->renderMasterVolume, 255);  // the older command still waits
     EXPECT_EQ(system->commandQueue.count, 1u);
 }
 
-TEST_F(RateCallbacks, ACallbackReturningFalseIsRemovedWithoutSkippingTheNext)
-{
+TEST_F(RateCallbacks, ACallbackReturningFalseIsRemovedWithoutSkippingTheNext) {
     Callback once, next;
     once.body = [](uint32_t) { return false; };
     ASSERT_TRUE(add(once, 50.0f));
@@ -222,8 +209,7 @@ TEST_F(RateCallbacks, ACallbackReturningFalseIsRemovedWithoutSkippingTheNext)
     EXPECT_EQ(next.ticks.size(), 3u);
 }
 
-TEST_F(RateCallbacks, PausedCallbacksNeitherFireNorCountDown)
-{
+TEST_F(RateCallbacks, PausedCallbacksNeitherFireNorCountDown) {
     Callback callback;
     ASSERT_TRUE(add(callback, 50.0f));
     harness.render(100);  // fired at 0; 782 frames to go
@@ -241,8 +227,7 @@ TEST_F(RateCallbacks, PausedCallbacksNeitherFireNorCountDown)
     EXPECT_EQ(system->rateCallbacks.count, 1u);
 }
 
-TEST_F(RateCallbacks, APausedWaitingCallbackStillStarts)
-{
+TEST_F(RateCallbacks, APausedWaitingCallbackStillStarts) {
     Callback callback;
     ASSERT_TRUE(add(callback, 50.0f));
     system->pauseRateCallback(&callback);
@@ -257,10 +242,9 @@ TEST_F(RateCallbacks, APausedWaitingCallbackStillStarts)
 // A paused callback ahead in the array, resumed by one behind it in the same firing pass, was
 // skipped when the pass looked for the next due frame; it must still fire when its countdown runs
 // out (or at once when none was left) instead of counting down past zero.
-TEST_F(RateCallbacks, ACallbackResumedLaterInTheSamePassFiresWhenItsCountdownRunsOut)
-{
+TEST_F(RateCallbacks, ACallbackResumedLaterInTheSamePassFiresWhenItsCountdownRunsOut) {
     struct Case {
-        uint32_t renderedBeforePause;  // 0: paused before its first firing, countdown still 0
+        uint32_t renderedBeforePause;   // 0: paused before its first firing, countdown still 0
         std::vector<uint32_t> firings;  // frames of its firings; resumed at frame 100
     };
     const Case cases[] = {{100, {0, 882, 1764}}, {0, {100, 982, 1864}}};
@@ -273,8 +257,7 @@ TEST_F(RateCallbacks, ACallbackResumedLaterInTheSamePassFiresWhenItsCountdownRun
             return true;
         };
         ASSERT_TRUE(add(resumed, 50.0f));
-        if (c.renderedBeforePause > 0)
-            harness.render(c.renderedBeforePause);
+        if (c.renderedBeforePause > 0) harness.render(c.renderedBeforePause);
         system->pauseRateCallback(&resumed);
         harness.render(100 - c.renderedBeforePause);
         resumer.body = [&](uint32_t) {
@@ -289,8 +272,7 @@ TEST_F(RateCallbacks, ACallbackResumedLaterInTheSamePassFiresWhenItsCountdownRun
     }
 }
 
-TEST_F(RateCallbacks, TheSameKeyMayBeAddedTwiceAndTheFirstRecordAnswers)
-{
+TEST_F(RateCallbacks, TheSameKeyMayBeAddedTwiceAndTheFirstRecordAnswers) {
     Callback callback;
     ASSERT_TRUE(add(callback, 50.0f));
     ASSERT_TRUE(add(callback, 100.0f));
@@ -300,8 +282,7 @@ TEST_F(RateCallbacks, TheSameKeyMayBeAddedTwiceAndTheFirstRecordAnswers)
     EXPECT_EQ(system->rateCallbacks[0].period, 441u);
 }
 
-TEST_F(RateCallbacks, CallbacksMayRemoveAndAddCallbacksWhileFiring)
-{
+TEST_F(RateCallbacks, CallbacksMayRemoveAndAddCallbacksWhileFiring) {
     Callback first, second, third, added;
     first.body = [&](uint32_t tick) {
         if (tick == 0) {
@@ -313,8 +294,7 @@ TEST_F(RateCallbacks, CallbacksMayRemoveAndAddCallbacksWhileFiring)
         return true;
     };
     third.body = [&](uint32_t tick) {
-        if (tick == 1)
-            system->removeRateCallback(&third);
+        if (tick == 1) system->removeRateCallback(&third);
         return true;
     };
     ASSERT_TRUE(add(first, 50.0f));

@@ -13,26 +13,21 @@ namespace {
 class RenderLoop : public ::testing::Test {
 protected:
     Voice* play(SampleEntry* entry, uint32_t hz = 44100, uint8_t volume = 255, uint32_t frame = 0,
-                uint8_t autoRelease = 0)
-    {
+                uint8_t autoRelease = 0) {
         return playSample(entry, system, hz, volume, 0, frame, 0, autoRelease);
     }
     VoiceSlot& slot(const Voice* voice) { return system->slots[voice - system->voices]; }
 
     // frames from first to last, counting up or down.
-    static std::vector<uint32_t> Run(uint32_t first, uint32_t last)
-    {
+    static std::vector<uint32_t> Run(uint32_t first, uint32_t last) {
         std::vector<uint32_t> frames;
         if (first <= last)
-            for (uint32_t f = first; f <= last; ++f)
-                frames.push_back(f);
+            for (uint32_t f = first; f <= last; ++f) frames.push_back(f);
         else
-            for (uint32_t f = first + 1; f-- > last;)
-                frames.push_back(f);
+            for (uint32_t f = first + 1; f-- > last;) frames.push_back(f);
         return frames;
     }
-    static void Extend(std::vector<uint32_t>& frames, const std::vector<uint32_t>& more)
-    {
+    static void Extend(std::vector<uint32_t>& frames, const std::vector<uint32_t>& more) {
         frames.insert(frames.end(), more.begin(), more.end());
     }
 
@@ -41,8 +36,7 @@ protected:
     RecordingMixer* mixer = harness.mixer;
 };
 
-TEST_F(RenderLoop, NothingIsWrittenForZeroFramesOrWithoutTheLock)
-{
+TEST_F(RenderLoop, NothingIsWrittenForZeroFramesOrWithoutTheLock) {
     std::vector<int16_t> left(64, 0x5555), right(64, 0x5555);
     uint8_t* outputs[2] = {reinterpret_cast<uint8_t*>(left.data()),
                            reinterpret_cast<uint8_t*>(right.data())};
@@ -55,8 +49,7 @@ TEST_F(RenderLoop, NothingIsWrittenForZeroFramesOrWithoutTheLock)
     EXPECT_EQ(outputs[0], reinterpret_cast<uint8_t*>(left.data()));
 }
 
-TEST_F(RenderLoop, NothingIsWrittenBeforeTheVoicePoolExists)
-{
+TEST_F(RenderLoop, NothingIsWrittenBeforeTheVoicePoolExists) {
     AudioHarness::Options options;
     options.voices = 0;
     AudioHarness empty(options);
@@ -64,8 +57,7 @@ TEST_F(RenderLoop, NothingIsWrittenBeforeTheVoicePoolExists)
     EXPECT_TRUE(empty.mixer->passes.empty());
 }
 
-TEST_F(RenderLoop, PassesAreSplitAt2048FramesAndFillTheRegionsInOrder)
-{
+TEST_F(RenderLoop, PassesAreSplitAt2048FramesAndFillTheRegionsInOrder) {
     harness.render(5000);
     EXPECT_EQ(mixer->passFrames(), (std::vector<uint32_t>{2048, 2048, 904}));
     ASSERT_EQ(mixer->conversions.size(), 3u);
@@ -83,15 +75,13 @@ TEST_F(RenderLoop, PassesAreSplitAt2048FramesAndFillTheRegionsInOrder)
     }
 }
 
-TEST_F(RenderLoop, ASmallerBufferGivesSmallerPasses)
-{
+TEST_F(RenderLoop, ASmallerBufferGivesSmallerPasses) {
     ASSERT_TRUE(mixer->reserve(400));  // 100 floats: 50 stereo frames
     harness.render(120);
     EXPECT_EQ(mixer->passFrames(), (std::vector<uint32_t>{50, 50, 20}));
 }
 
-TEST_F(RenderLoop, ANonLoopingSampleEndsOnePieceAfterItsLastFrame)
-{
+TEST_F(RenderLoop, ANonLoopingSampleEndsOnePieceAfterItsLastFrame) {
     Voice* voice = play(harness.addConstantSample(1000));
     harness.render(1000);
     EXPECT_EQ(mixer->framesMixed(voice), Run(0, 999));
@@ -106,8 +96,7 @@ TEST_F(RenderLoop, ANonLoopingSampleEndsOnePieceAfterItsLastFrame)
     EXPECT_EQ(mixer->framesMixedCount(voice), 1000u);
 }
 
-TEST_F(RenderLoop, TheEndIsReachedWithinTheSameRequestWhenItIsLongEnough)
-{
+TEST_F(RenderLoop, TheEndIsReachedWithinTheSameRequestWhenItIsLongEnough) {
     Voice* voice = play(harness.addConstantSample(100), 88200);  // step 8192: 50 frames
     harness.render(200);
     EXPECT_EQ(mixer->framesMixed(voice).size(), 50u);
@@ -115,8 +104,7 @@ TEST_F(RenderLoop, TheEndIsReachedWithinTheSameRequestWhenItIsLongEnough)
     EXPECT_EQ(voice->flags & VoicePlaying, 0u);
 }
 
-TEST_F(RenderLoop, AForwardLoopWrapsToItsStart)
-{
+TEST_F(RenderLoop, AForwardLoopWrapsToItsStart) {
     Voice* voice = play(harness.addConstantSample(300, 1, 100, 200));
     harness.render(350);
     std::vector<uint32_t> expected = Run(0, 199);
@@ -125,8 +113,7 @@ TEST_F(RenderLoop, AForwardLoopWrapsToItsStart)
     EXPECT_EQ(mixer->framesMixed(voice), expected);
 }
 
-TEST_F(RenderLoop, TheOvershootPastAForwardLoopCarriesIntoTheWrap)
-{
+TEST_F(RenderLoop, TheOvershootPastAForwardLoopCarriesIntoTheWrap) {
     // Step 1.5 frames: 0, 1.5, ... the piece ends at 10.5 >= 10, which wraps to 4.5.
     Voice* voice = play(harness.addConstantSample(20, 1, 4, 10), 66150);
     harness.render(8);
@@ -134,8 +121,7 @@ TEST_F(RenderLoop, TheOvershootPastAForwardLoopCarriesIntoTheWrap)
     EXPECT_EQ(slot(voice).position, 6 * FramePositionOne);
 }
 
-TEST_F(RenderLoop, APingPongLoopTurnsAtBothEnds)
-{
+TEST_F(RenderLoop, APingPongLoopTurnsAtBothEnds) {
     Voice* voice = play(harness.addConstantSample(300, 1, 100, 200, true));
     harness.render(200 + 99 + 99 + 99 + 20);
     std::vector<uint32_t> expected = Run(0, 199);
@@ -147,8 +133,7 @@ TEST_F(RenderLoop, APingPongLoopTurnsAtBothEnds)
     EXPECT_GT(slot(voice).step, 0);
 }
 
-TEST_F(RenderLoop, APingPongVoiceSetBelowItsLoopWhileMovingBackTurnsAtOnce)
-{
+TEST_F(RenderLoop, APingPongVoiceSetBelowItsLoopWhileMovingBackTurnsAtOnce) {
     Voice* voice = play(harness.addConstantSample(300, 1, 100, 200, true));
     harness.render(250);  // now moving backward
     ASSERT_LT(slot(voice).step, 0);
@@ -161,8 +146,7 @@ TEST_F(RenderLoop, APingPongVoiceSetBelowItsLoopWhileMovingBackTurnsAtOnce)
 
 // Vibrato, portamento and arpeggio resend the frequency every tick: a ping-pong voice running
 // backward keeps running backward at the new speed.
-TEST_F(RenderLoop, AFrequencyChangeKeepsAPingPongVoiceDirection)
-{
+TEST_F(RenderLoop, AFrequencyChangeKeepsAPingPongVoiceDirection) {
     Voice* voice = play(harness.addConstantSample(300, 1, 100, 200, true));
     harness.render(250);  // at frame 149, moving backward
     ASSERT_LT(slot(voice).step, 0);
@@ -176,31 +160,26 @@ TEST_F(RenderLoop, AFrequencyChangeKeepsAPingPongVoiceDirection)
     EXPECT_EQ(slot(voice).step, -static_cast<int32_t>(FramePositionOne));
 }
 
-TEST_F(RenderLoop, APingPongLoopShorterThanTheStepStillAdvances)
-{
+TEST_F(RenderLoop, APingPongLoopShorterThanTheStepStillAdvances) {
     // A one-frame loop at one frame per output frame: each turn would meet the other bound.
     Voice* voice = play(harness.addConstantSample(300, 1, 100, 101, true));
     harness.render(300);
     std::vector<uint32_t> frames = mixer->framesMixed(voice);
     ASSERT_EQ(frames.size(), 300u);
-    for (size_t i = 100; i < frames.size(); ++i)
-        ASSERT_EQ(frames[i], 100u) << i;
+    for (size_t i = 100; i < frames.size(); ++i) ASSERT_EQ(frames[i], 100u) << i;
     EXPECT_GE(slot(voice).position, 100 * FramePositionOne);
     EXPECT_LT(slot(voice).position, 101 * FramePositionOne);
 }
 
-TEST_F(RenderLoop, AFastVoiceInAShortPingPongLoopStaysInsideTheSample)
-{
+TEST_F(RenderLoop, AFastVoiceInAShortPingPongLoopStaysInsideTheSample) {
     Voice* voice = play(harness.addConstantSample(12, 1, 0, 3, true), 524288);  // step 11.9 frames
     harness.render(100);
     std::vector<uint32_t> frames = mixer->framesMixed(voice);
     EXPECT_EQ(frames.size(), 100u);
-    for (uint32_t frame : frames)
-        ASSERT_LT(frame, 3u);
+    for (uint32_t frame : frames) ASSERT_LT(frame, 3u);
 }
 
-TEST_F(RenderLoop, ALoopOfLengthZeroPlaysAsNoLoop)
-{
+TEST_F(RenderLoop, ALoopOfLengthZeroPlaysAsNoLoop) {
     Voice* voice = play(harness.addConstantSample(50, 1, 20, 20));
     ASSERT_NE(voice->sample->sample.flags & SampleLoop, 0u);
     harness.render(100);
@@ -208,8 +187,7 @@ TEST_F(RenderLoop, ALoopOfLengthZeroPlaysAsNoLoop)
     EXPECT_EQ(voice->flags & VoicePlaying, 0u);
 }
 
-TEST_F(RenderLoop, ASilentVoiceAdvancesLikeAnAudibleOne)
-{
+TEST_F(RenderLoop, ASilentVoiceAdvancesLikeAnAudibleOne) {
     SampleEntry* pingPong = harness.addConstantSample(300, 1, 100, 200, true);
     SampleEntry* once = harness.addConstantSample(700);
     Voice* audible = play(pingPong, 30000);
@@ -229,8 +207,7 @@ TEST_F(RenderLoop, ASilentVoiceAdvancesLikeAnAudibleOne)
     EXPECT_EQ(mixer->framesMixedCount(silentOnce), 0u);
 }
 
-TEST_F(RenderLoop, AMixingCallMarksThePassAsWritten)
-{
+TEST_F(RenderLoop, AMixingCallMarksThePassAsWritten) {
     play(harness.addConstantSample(100));
     harness.render(1);
     EXPECT_EQ(mixer->mixes.size(), 1u);
@@ -243,8 +220,7 @@ TEST_F(RenderLoop, AMixingCallMarksThePassAsWritten)
     EXPECT_EQ(mixer->written, 0);
 }
 
-TEST_F(RenderLoop, PausedAndHeldVoicesAreNotRenderedAndKeepTheirPosition)
-{
+TEST_F(RenderLoop, PausedAndHeldVoicesAreNotRenderedAndKeepTheirPosition) {
     Voice* voice = play(harness.addConstantSample(1000));
     harness.render(10);
     system->pauseVoice(voice);
@@ -259,8 +235,7 @@ TEST_F(RenderLoop, PausedAndHeldVoicesAreNotRenderedAndKeepTheirPosition)
     EXPECT_EQ(mixer->framesMixed(voice), Run(0, 19));
 }
 
-TEST_F(RenderLoop, MixingStartsAtTheFrameOfTheStartCommand)
-{
+TEST_F(RenderLoop, MixingStartsAtTheFrameOfTheStartCommand) {
     SampleEntry* entry = harness.addConstantSample(1000);
     harness.clock.advance(2268);  // 100 frames: 2268 x 44100 / 10^6 = 100.02
     Voice* voice = play(entry);
@@ -274,8 +249,7 @@ TEST_F(RenderLoop, MixingStartsAtTheFrameOfTheStartCommand)
     EXPECT_EQ(mixer->mixes[0].leftGain, 254);
 }
 
-TEST_F(RenderLoop, AVoiceWithoutAStepStandsStill)
-{
+TEST_F(RenderLoop, AVoiceWithoutAStepStandsStill) {
     Voice* voice = play(harness.addConstantSample(100));
     harness.render(1);
     slot(voice).step = 0;
@@ -285,16 +259,14 @@ TEST_F(RenderLoop, AVoiceWithoutAStepStandsStill)
     EXPECT_NE(voice->flags & VoicePlaying, 0u);
 }
 
-TEST_F(RenderLoop, TheLargestSampleEndsInsteadOfWrappingPastTheTopOfThePosition)
-{
+TEST_F(RenderLoop, TheLargestSampleEndsInsteadOfWrappingPastTheTopOfThePosition) {
     std::vector<int8_t> data(FramePositionMaxFrames, 1);
     Voice* voice = play(harness.addSample(data), 524288, 255, FramePositionMaxFrames - 30);
     harness.render(10);
     EXPECT_EQ(voice->flags & VoicePlaying, 0u);
     std::vector<uint32_t> frames = mixer->framesMixed(voice);
     ASSERT_FALSE(frames.empty());
-    for (uint32_t frame : frames)
-        EXPECT_GE(frame, FramePositionMaxFrames - 30);
+    for (uint32_t frame : frames) EXPECT_GE(frame, FramePositionMaxFrames - 30);
 }
 
 }  // namespace

@@ -10,16 +10,14 @@ namespace {
 
 // A described sample over the caller's bytes: 8-bit mono unless told otherwise.
 Sample Described(std::vector<uint8_t>& data, uint16_t bits = 8, uint16_t channels = 1,
-                 uint32_t encoding = SampleEncodingPcm)
-{
+                 uint32_t encoding = SampleEncodingPcm) {
     Sample sample;
     EXPECT_TRUE(sample.init(encoding, bits, 8363, channels, static_cast<uint32_t>(data.size()),
                             data.data(), SampleSigned));
     return sample;
 }
 
-TEST(Sample, InitRefusesPlainWidthsOtherThan8And16AndLeavesTheSampleAlone)
-{
+TEST(Sample, InitRefusesPlainWidthsOtherThan8And16AndLeavesTheSampleAlone) {
     std::vector<uint8_t> data(8, 0);
     Sample sample = Described(data);
     EXPECT_FALSE(sample.init(SampleEncodingPcm, 24, 44100, 1, 8, data.data(), 0));
@@ -34,8 +32,7 @@ TEST(Sample, InitRefusesPlainWidthsOtherThan8And16AndLeavesTheSampleAlone)
     EXPECT_EQ(data[3], 7);
 }
 
-TEST(Sample, InitRefusesFramesSmallerThanAByte)
-{
+TEST(Sample, InitRefusesFramesSmallerThanAByte) {
     // Frame size 0 has no frame count; an empty module record (bits 0) is refused as well.
     Sample sample;
     EXPECT_FALSE(sample.init(SampleEncodingDelta, 4, 8363, 1, 16, nullptr, 0));
@@ -47,8 +44,7 @@ TEST(Sample, InitRefusesFramesSmallerThanAByte)
     EXPECT_EQ(sample.flags, 0u);
 }
 
-TEST(Sample, InitKeepsOnlyTheSignedFlag)
-{
+TEST(Sample, InitKeepsOnlyTheSignedFlag) {
     std::vector<uint8_t> data(4, 0);
     Sample sample;
     ASSERT_TRUE(sample.init(SampleEncodingPcm, 8, 22050, 1, 4, data.data(),
@@ -59,8 +55,7 @@ TEST(Sample, InitKeepsOnlyTheSignedFlag)
     EXPECT_EQ(sample.lengthBytes, 4u);
 }
 
-TEST(Sample, DataIsUsedInPlaceUnlessACopyIsAskedFor)
-{
+TEST(Sample, DataIsUsedInPlaceUnlessACopyIsAskedFor) {
     std::vector<uint8_t> data = {1, 2, 3, 4};
     Sample shared;
     ASSERT_TRUE(shared.init(SampleEncodingPcm, 8, 8363, 1, 4, data.data(), 0));
@@ -82,8 +77,7 @@ TEST(Sample, DataIsUsedInPlaceUnlessACopyIsAskedFor)
     EXPECT_EQ(copy.flags, 0u);
 }
 
-TEST(Sample, InitWithoutDataAllocatesAnOwnedBlock)
-{
+TEST(Sample, InitWithoutDataAllocatesAnOwnedBlock) {
     Sample sample;
     ASSERT_TRUE(sample.init(SampleEncodingPcm, 16, 8363, 2, 40, nullptr, 0));
     ASSERT_NE(sample.data, nullptr);
@@ -92,8 +86,7 @@ TEST(Sample, InitWithoutDataAllocatesAnOwnedBlock)
     sample.release();
 }
 
-TEST(Sample, DeltaDecoding8BitWrapsAt256)
-{
+TEST(Sample, DeltaDecoding8BitWrapsAt256) {
     std::vector<uint8_t> data = {10, 5, 251};
     Sample sample = Described(data, 8, 1, SampleEncodingDelta);
     sample.decodeDelta();
@@ -101,8 +94,7 @@ TEST(Sample, DeltaDecoding8BitWrapsAt256)
     EXPECT_EQ(sample.encoding, SampleEncodingPcm);
 }
 
-TEST(Sample, DeltaDecoding16BitSumsLittleEndianValuesWrappingAt65536)
-{
+TEST(Sample, DeltaDecoding16BitSumsLittleEndianValuesWrappingAt65536) {
     // 0xFFF0, +0x0020 -> 0x0010 (wrapped), +0x1234 -> 0x1244.
     std::vector<uint8_t> data = {0xF0, 0xFF, 0x20, 0x00, 0x34, 0x12};
     Sample sample = Described(data, 16, 1, SampleEncodingDelta);
@@ -111,16 +103,14 @@ TEST(Sample, DeltaDecoding16BitSumsLittleEndianValuesWrappingAt65536)
     EXPECT_EQ(sample.encoding, SampleEncodingPcm);
 }
 
-TEST(Sample, DeltaDecodingOfStereoDataKeepsOneSumPerChannel)
-{
+TEST(Sample, DeltaDecodingOfStereoDataKeepsOneSumPerChannel) {
     std::vector<uint8_t> data = {1, 100, 2, 100, 3, 100};
     Sample sample = Described(data, 8, 2, SampleEncodingDelta);
     sample.decodeDelta();
     EXPECT_EQ(data, (std::vector<uint8_t>{1, 100, 3, 200, 6, 44}));
 }
 
-TEST(Sample, DeltaDecodingWithoutDataChangesNothing)
-{
+TEST(Sample, DeltaDecodingWithoutDataChangesNothing) {
     Sample sample;
     sample.encoding = SampleEncodingDelta;
     sample.bits = 8;
@@ -142,13 +132,11 @@ struct LoopCase {
 
 class SampleSetLoop : public ::testing::TestWithParam<LoopCase> {};
 
-TEST_P(SampleSetLoop, SetsOrKeepsTheLoop)
-{
+TEST_P(SampleSetLoop, SetsOrKeepsTheLoop) {
     const LoopCase& c = GetParam();
     std::vector<uint8_t> data(278, 0);
     Sample sample = Described(data);
-    if (c.previousEnd != 0)
-        sample.setLoop(c.previousEnd, c.previousStart, c.previousPingPong);
+    if (c.previousEnd != 0) sample.setLoop(c.previousEnd, c.previousStart, c.previousPingPong);
     sample.setLoop(c.loopEnd, c.loopStart, c.pingPong);
     EXPECT_EQ(sample.flags & (SampleLoop | SamplePingPong), c.flags);
     EXPECT_EQ(sample.loopStart, c.start);
@@ -162,14 +150,13 @@ INSTANTIATE_TEST_SUITE_P(
         LoopCase{"ZeroZeroSwitchesOff", 200, 10, 1, 0, 0, 0, 0, 10, 200},
         LoopCase{"EndBeyondLastFrameIgnored", 200, 10, 0, 300, 0, 0, SampleLoop, 10, 200},
         LoopCase{"StartAfterEndIgnored", 200, 10, 0, 50, 60, 0, SampleLoop, 10, 200},
-        LoopCase{"OtherPingPongValueKeepsTheBit", 30, 0, 1, 20, 10, 0,
-                 SampleLoop | SamplePingPong, 10, 20},
+        LoopCase{"OtherPingPongValueKeepsTheBit", 30, 0, 1, 20, 10, 0, SampleLoop | SamplePingPong,
+                 10, 20},
         LoopCase{"ForwardLoop", 0, 0, 0, 100, 50, 0, SampleLoop, 50, 100},
         LoopCase{"EmptyRangeAccepted", 0, 0, 0, 40, 40, 0, SampleLoop, 40, 40}),
     [](const ::testing::TestParamInfo<LoopCase>& caseInfo) { return caseInfo.param.name; });
 
-TEST(Sample, FrameCountFollowsTheFormat)
-{
+TEST(Sample, FrameCountFollowsTheFormat) {
     Sample sample;
     sample.bits = 16;
     sample.channels = 2;

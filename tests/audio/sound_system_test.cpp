@@ -25,16 +25,14 @@ public:
 // A Mixer that records the size it was asked to reserve.
 class ReserveRecordingMixer : public RecordingMixer {
 public:
-    bool reserve(uint32_t bytes) override
-    {
+    bool reserve(uint32_t bytes) override {
         reserved.push_back(bytes);
         return RecordingMixer::reserve(bytes);
     }
     std::vector<uint32_t> reserved;
 };
 
-TEST(SoundSystem, TheFirstConstructedIsCurrentUntilDestroyed)
-{
+TEST(SoundSystem, TheFirstConstructedIsCurrentUntilDestroyed) {
     ASSERT_EQ(CurrentSoundSystem(), nullptr);
     auto* first = NewObject<ConvertingSoundSystem>();
     auto* second = NewObject<ConvertingSoundSystem>();
@@ -45,8 +43,7 @@ TEST(SoundSystem, TheFirstConstructedIsCurrentUntilDestroyed)
     EXPECT_EQ(CurrentSoundSystem(), nullptr);
 }
 
-TEST(SoundSystem, InitialValues)
-{
+TEST(SoundSystem, InitialValues) {
     SilentSoundSystem root;
     EXPECT_EQ(root.masterVolume, 255);
     EXPECT_EQ(root.panSeparation, 127);
@@ -68,8 +65,7 @@ struct OpenCase {
     uint32_t unsignedOutput;  // afterwards, starting from 7
 };
 
-TEST(SoundSystem, OpenChoosesTheAutomaticFormatFromTheWidth)
-{
+TEST(SoundSystem, OpenChoosesTheAutomaticFormatFromTheWidth) {
     const OpenCase cases[] = {
         {16, 44100, 2, OutputAutomatic, true, OutputSigned},
         {8, 22050, 1, OutputAutomatic, true, OutputUnsigned},
@@ -83,7 +79,8 @@ TEST(SoundSystem, OpenChoosesTheAutomaticFormatFromTheWidth)
     for (const OpenCase& c : cases) {
         SilentSoundSystem root;
         root.unsignedOutput = 7;
-        EXPECT_EQ(root.open(c.bits, c.rate, c.channels, c.format), c.result) << c.bits << " " << c.format;
+        EXPECT_EQ(root.open(c.bits, c.rate, c.channels, c.format), c.result)
+            << c.bits << " " << c.format;
         EXPECT_EQ(root.unsignedOutput, c.unsignedOutput) << c.bits << " " << c.format;
     }
     SilentSoundSystem root;
@@ -93,8 +90,7 @@ TEST(SoundSystem, OpenChoosesTheAutomaticFormatFromTheWidth)
     EXPECT_EQ(root.outputChannels, 2);
 }
 
-TEST(SoundSystem, RootOperationsOnlyChangeTheRecords)
-{
+TEST(SoundSystem, RootOperationsOnlyChangeTheRecords) {
     SilentSoundSystem root;
     Voice voice;
     root.pauseVoice(&voice);
@@ -121,16 +117,14 @@ TEST(SoundSystem, RootOperationsOnlyChangeTheRecords)
     EXPECT_TRUE(root.prepareSample(nullptr));
 }
 
-TEST(SoundSystem, RootRefusesEveryVoiceCount)
-{
+TEST(SoundSystem, RootRefusesEveryVoiceCount) {
     SilentSoundSystem root;
     EXPECT_FALSE(root.setVoiceCount(1));
     EXPECT_FALSE(root.setVoiceCount(0));
     EXPECT_EQ(root.voices, nullptr);
 }
 
-TEST(SoundSystem, SetVoiceCountSizesPoolAndSlots)
-{
+TEST(SoundSystem, SetVoiceCountSizesPoolAndSlots) {
     AudioHarness harness;
     SoftwareSoundSystem* system = harness.system;
     EXPECT_FALSE(system->setVoiceCount(0));
@@ -150,8 +144,7 @@ TEST(SoundSystem, SetVoiceCountSizesPoolAndSlots)
     EXPECT_EQ(system->voiceCount, 3);
 }
 
-TEST(SoundSystem, GrowingThePoolWhileAVoicePlaysKeepsItsAddressOrFails)
-{
+TEST(SoundSystem, GrowingThePoolWhileAVoicePlaysKeepsItsAddressOrFails) {
     AudioHarness harness;
     SampleEntry* entry = harness.addConstantSample(100);
     Voice* voice = playSample(entry, harness.system, 0, 255, 0, 0, 0, 0);
@@ -167,8 +160,7 @@ TEST(SoundSystem, GrowingThePoolWhileAVoicePlaysKeepsItsAddressOrFails)
     EXPECT_NE(voice->flags & VoicePlaying, 0u);
 }
 
-TEST(SoundSystem, ReplacingThePoolDropsVoicesThatEndedWithoutAStop)
-{
+TEST(SoundSystem, ReplacingThePoolDropsVoicesThatEndedWithoutAStop) {
     AudioHarness harness;
     SampleEntry* entry = harness.addConstantSample(10);
     Voice* voice = playSample(entry, harness.system, 44100, 255, 0, 0, 0, 0);
@@ -183,8 +175,7 @@ TEST(SoundSystem, ReplacingThePoolDropsVoicesThatEndedWithoutAStop)
     harness.render(64);  // nothing refers to the old records
 }
 
-TEST(SoundSystem, SetMixerReservesOnlyForAMixerWithoutBuffer)
-{
+TEST(SoundSystem, SetMixerReservesOnlyForAMixerWithoutBuffer) {
     AudioHarness harness(AudioHarness::Options{8, 44100, 2, false});
     auto* fresh = NewObject<ReserveRecordingMixer>();
     ASSERT_TRUE(harness.system->setMixer(fresh));
@@ -200,8 +191,7 @@ TEST(SoundSystem, SetMixerReservesOnlyForAMixerWithoutBuffer)
     EXPECT_EQ(harness.system->getMixer(), ready);
 }
 
-TEST(SoundSystem, AMixerThatCannotReserveIsRefusedAndTheOldOneIsGone)
-{
+TEST(SoundSystem, AMixerThatCannotReserveIsRefusedAndTheOldOneIsGone) {
     AudioHarness harness;
     auto* broken = NewObject<UnreservableMixer>();
     EXPECT_FALSE(harness.system->setMixer(broken));
@@ -211,8 +201,7 @@ TEST(SoundSystem, AMixerThatCannotReserveIsRefusedAndTheOldOneIsGone)
     EXPECT_EQ(harness.left, std::vector<int16_t>(16, 0));
 }
 
-TEST(SoundSystem, AddSampleRefusesEncodedAndMultiChannelSamples)
-{
+TEST(SoundSystem, AddSampleRefusesEncodedAndMultiChannelSamples) {
     AudioHarness harness;
     std::vector<uint8_t> data(12, 0);
     Sample sample;
@@ -224,7 +213,8 @@ TEST(SoundSystem, AddSampleRefusesEncodedAndMultiChannelSamples)
 
     for (uint16_t channels : {1, 2}) {
         Sample accepted;
-        ASSERT_TRUE(accepted.init(SampleEncodingPcm, 16, 8363, channels, 12, nullptr, SampleSigned));
+        ASSERT_TRUE(
+            accepted.init(SampleEncodingPcm, 16, 8363, channels, 12, nullptr, SampleSigned));
         SampleEntry* entry = harness.system->addSample(accepted);
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->owner, harness.system);
@@ -236,8 +226,7 @@ TEST(SoundSystem, AddSampleRefusesEncodedAndMultiChannelSamples)
     }
 }
 
-TEST(SoundSystem, AnEmptyRecordIsRegisteredButCannotStartAVoice)
-{
+TEST(SoundSystem, AnEmptyRecordIsRegisteredButCannotStartAVoice) {
     AudioHarness harness;
     Sample empty;
     EXPECT_FALSE(empty.init(SampleEncodingPcm, 0, 0, 0, 0, nullptr, 0));
@@ -248,8 +237,7 @@ TEST(SoundSystem, AnEmptyRecordIsRegisteredButCannotStartAVoice)
     EXPECT_EQ(entry->useCount, 0u);
 }
 
-TEST(SoundSystem, SampleEntriesNeverMove)
-{
+TEST(SoundSystem, SampleEntriesNeverMove) {
     AudioHarness harness;
     std::vector<int8_t> data(4, 1);
     std::vector<SampleEntry*> entries;
@@ -272,8 +260,7 @@ public:
     bool prepareSample(SampleEntry*) override { return false; }
 };
 
-TEST(SoundSystem, ARefusedPreparationUnregistersTheSample)
-{
+TEST(SoundSystem, ARefusedPreparationUnregistersTheSample) {
     RefusingSoundSystem system;
     std::vector<uint8_t> data(4, 0);
     Sample sample;
@@ -282,8 +269,7 @@ TEST(SoundSystem, ARefusedPreparationUnregistersTheSample)
     EXPECT_EQ(system.sampleCount(), 0u);
 }
 
-TEST(SoundSystem, DestroyingASystemWithQueuedWorkFreesEverything)
-{
+TEST(SoundSystem, DestroyingASystemWithQueuedWorkFreesEverything) {
     // The leak checker sees what destruction leaves behind: a FloatMixer, voices, slots,
     // queued commands and samples.
     AudioHarness harness(AudioHarness::Options{8, 44100, 2, false});

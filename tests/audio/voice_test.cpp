@@ -20,8 +20,7 @@ protected:
     SampleEntry* entry = harness.addConstantSample(1000);
 };
 
-TEST_F(Voices, PlaySampleFillsInTheVoice)
-{
+TEST_F(Voices, PlaySampleFillsInTheVoice) {
     Voice* voice = playSample(entry, system, 0, 200, -128, 5000, 0, 1);
     ASSERT_EQ(voice, &system->voices[0]);
     EXPECT_EQ(voice->owner, system);
@@ -38,8 +37,7 @@ TEST_F(Voices, PlaySampleFillsInTheVoice)
     EXPECT_EQ(harness.mixer->framesMixed(voice), std::vector<uint32_t>{999});
 }
 
-TEST_F(Voices, TheDefaultPanOfAStereoSampleIsLeft)
-{
+TEST_F(Voices, TheDefaultPanOfAStereoSampleIsLeft) {
     std::vector<uint8_t> data(8, 0);
     Sample stereo;
     ASSERT_TRUE(stereo.init(SampleEncodingPcm, 8, 8363, 2, 8, data.data(), SampleSigned));
@@ -50,8 +48,7 @@ TEST_F(Voices, TheDefaultPanOfAStereoSampleIsLeft)
     EXPECT_EQ(voice->frequency, 8363u);
 }
 
-TEST_F(Voices, AFullPoolRefusesNewVoicesEvenWhenSomeHaveEnded)
-{
+TEST_F(Voices, AFullPoolRefusesNewVoicesEvenWhenSomeHaveEnded) {
     SampleEntry* shortEntry = harness.addConstantSample(4);
     std::vector<Voice*> voices;
     for (int i = 0; i < 8; ++i)
@@ -67,8 +64,7 @@ TEST_F(Voices, AFullPoolRefusesNewVoicesEvenWhenSomeHaveEnded)
     EXPECT_EQ(playSample(entry, system, 0, 255, 0, 0, 0, 0), voices[2]);
 }
 
-TEST_F(Voices, AHeldVoiceStaysHeldWhenReused)
-{
+TEST_F(Voices, AHeldVoiceStaysHeldWhenReused) {
     Voice* voice = playSample(entry, system, 0, 255, 0, 0, 0, 0);
     system->holdVoice(voice);
     system->stopVoice(voice);
@@ -79,8 +75,7 @@ TEST_F(Voices, AHeldVoiceStaysHeldWhenReused)
     EXPECT_EQ(again->flags, VoiceAllocated | VoicePlaying | VoicePaused | VoiceHeld);
 }
 
-TEST_F(Voices, EndPlayingAndReleaseAreHarmlessWhenRepeated)
-{
+TEST_F(Voices, EndPlayingAndReleaseAreHarmlessWhenRepeated) {
     Voice* voice = playSample(entry, system, 0, 255, 0, 0, 0, 0);
     EXPECT_FALSE(system->endPlaying(voice));  // not set to release itself
     EXPECT_FALSE(system->endPlaying(voice));
@@ -96,15 +91,14 @@ TEST_F(Voices, EndPlayingAndReleaseAreHarmlessWhenRepeated)
     EXPECT_EQ(entry->useCount, 0u);
 }
 
-TEST_F(Voices, FindSlotChecksTheBindingAndTheAllocation)
-{
+TEST_F(Voices, FindSlotChecksTheBindingAndTheAllocation) {
     Voice* voice = playSample(entry, system, 0, 255, 0, 0, 0, 0);
     EXPECT_EQ(system->findSlot(voice, FindSlotFree), &system->slots[0]);
     EXPECT_EQ(system->findSlot(voice, FindSlotBound), nullptr);
     settle();
     EXPECT_EQ(system->findSlot(voice, FindSlotBound), &system->slots[0]);
     EXPECT_EQ(system->findSlot(voice, FindSlotFree), nullptr);
-    EXPECT_EQ(system->findSlot(voice, 7), &system->slots[0]);  // other modes ask for nothing
+    EXPECT_EQ(system->findSlot(voice, 7), &system->slots[0]);     // other modes ask for nothing
     EXPECT_EQ(system->findSlot(&system->voices[1], 7), nullptr);  // not allocated
     Voice stranger;
     stranger.flags = VoiceAllocated;
@@ -125,8 +119,7 @@ struct GainCase {
 
 class Gains : public Voices, public ::testing::WithParamInterface<GainCase> {};
 
-TEST_P(Gains, FollowThePanLaw)
-{
+TEST_P(Gains, FollowThePanLaw) {
     const GainCase& c = GetParam();
     system->renderMasterVolume = c.masterVolume;
     system->renderPanSeparation = c.separation;
@@ -141,30 +134,27 @@ TEST_P(Gains, FollowThePanLaw)
     EXPECT_EQ(slot.rightGain, c.right);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Defaults, Gains,
-    ::testing::Values(GainCase{255, 127, 0, 255, 0, 255, 0, 254, 254},
-                      GainCase{255, 127, 0, 255, -127, 255, -127, 255, 0},
-                      GainCase{255, 127, 0, 255, 127, 255, 127, 0, 255},
-                      GainCase{255, 127, 0, 255, 64, 255, 64, 126, 255},
-                      GainCase{255, 127, 0, 128, 0, 128, 0, 126, 126},
-                      GainCase{255, 127, 0, 0, 0, 0, 0, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(Defaults, Gains,
+                         ::testing::Values(GainCase{255, 127, 0, 255, 0, 255, 0, 254, 254},
+                                           GainCase{255, 127, 0, 255, -127, 255, -127, 255, 0},
+                                           GainCase{255, 127, 0, 255, 127, 255, 127, 0, 255},
+                                           GainCase{255, 127, 0, 255, 64, 255, 64, 126, 255},
+                                           GainCase{255, 127, 0, 128, 0, 128, 0, 126, 126},
+                                           GainCase{255, 127, 0, 0, 0, 0, 0, 0, 0}));
 
-INSTANTIATE_TEST_SUITE_P(
-    MasterValues, Gains,
-    ::testing::Values(
-        // Master volume 128 halves: 128 x 255 / 255 = 128.
-        GainCase{128, 127, 0, 255, 0, 128, 0, 126, 126},
-        // Separation 0 centres every voice; -127 mirrors them.
-        GainCase{255, 0, 0, 255, -127, 255, 0, 254, 254},
-        GainCase{255, -127, 0, 255, -127, 255, 127, 0, 255},
-        GainCase{255, -127, 0, 255, 64, 255, -64, 255, 126},
-        // Master pan 127 moves a centred voice by 255, clamped to 127.
-        GainCase{255, 127, 127, 255, 0, 255, 127, 0, 255},
-        GainCase{255, 127, -64, 200, 100, 200, -28, 200, 154}));
+INSTANTIATE_TEST_SUITE_P(MasterValues, Gains,
+                         ::testing::Values(
+                             // Master volume 128 halves: 128 x 255 / 255 = 128.
+                             GainCase{128, 127, 0, 255, 0, 128, 0, 126, 126},
+                             // Separation 0 centres every voice; -127 mirrors them.
+                             GainCase{255, 0, 0, 255, -127, 255, 0, 254, 254},
+                             GainCase{255, -127, 0, 255, -127, 255, 127, 0, 255},
+                             GainCase{255, -127, 0, 255, 64, 255, -64, 255, 126},
+                             // Master pan 127 moves a centred voice by 255, clamped to 127.
+                             GainCase{255, 127, 127, 255, 0, 255, 127, 0, 255},
+                             GainCase{255, 127, -64, 200, 100, 200, -28, 200, 154}));
 
-TEST_F(Voices, OneOutputChannelTakesTheEffectiveVolumeOnTheLeft)
-{
+TEST_F(Voices, OneOutputChannelTakesTheEffectiveVolumeOnTheLeft) {
     AudioHarness mono(AudioHarness::Options{8, 44100, 1, true});
     VoiceSlot slot;
     slot.volume = 200;
@@ -175,8 +165,7 @@ TEST_F(Voices, OneOutputChannelTakesTheEffectiveVolumeOnTheLeft)
     EXPECT_EQ(slot.rightGain, 0);
 }
 
-TEST_F(Voices, UpdatingAllGainsTouchesOnlySlotsWithAVoice)
-{
+TEST_F(Voices, UpdatingAllGainsTouchesOnlySlotsWithAVoice) {
     Voice* voice = playSample(entry, system, 0, 255, 0, 0, 0, 0);
     settle();
     system->slots[1].volume = 255;  // no voice: left alone
@@ -187,8 +176,7 @@ TEST_F(Voices, UpdatingAllGainsTouchesOnlySlotsWithAVoice)
     EXPECT_EQ(system->slots[1].leftGain, 0);
 }
 
-TEST_F(Voices, ASelfReleasingVoiceReachingTheEndFreesEverything)
-{
+TEST_F(Voices, ASelfReleasingVoiceReachingTheEndFreesEverything) {
     SampleEntry* shortEntry = harness.addConstantSample(100);
     Voice* voice = playSample(shortEntry, system, 44100, 255, 0, 0, 0, 1);
     harness.render(50);

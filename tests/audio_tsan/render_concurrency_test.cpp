@@ -28,14 +28,12 @@ struct Observation {
     uint8_t slotVolume;
 };
 
-bool CountTick(void*, void* user, uint32_t)
-{
+bool CountTick(void*, void* user, uint32_t) {
     static_cast<std::atomic<uint32_t>*>(user)->fetch_add(1);
     return true;
 }
 
-TEST(RenderConcurrency, CommandsFromAnotherThreadExecuteInOrderWithoutRaces)
-{
+TEST(RenderConcurrency, CommandsFromAnotherThreadExecuteInOrderWithoutRaces) {
     AudioHarness::Options options;
     options.recordingMixer = false;
     AudioHarness harness(options);
@@ -64,10 +62,9 @@ TEST(RenderConcurrency, CommandsFromAnotherThreadExecuteInOrderWithoutRaces)
             uint8_t* outputs[2] = {reinterpret_cast<uint8_t*>(left.data()),
                                    reinterpret_cast<uint8_t*>(right.data())};
             system->render(outputs, RenderBlock);
-            observations.push_back({system->executedSequence, system->renderMasterVolume,
-                                    system->slots[0].volume});
-            if (last && system->commandQueue.count != 0)
-                last = false;
+            observations.push_back(
+                {system->executedSequence, system->renderMasterVolume, system->slots[0].volume});
+            if (last && system->commandQueue.count != 0) last = false;
             system->lastStamp = static_cast<uint32_t>(ClockMicroseconds());
             system->lock.Unlock();
             harness.clock.advance(RenderBlock * 1000000ull / 44100);
@@ -89,8 +86,7 @@ TEST(RenderConcurrency, CommandsFromAnotherThreadExecuteInOrderWithoutRaces)
             system->resumeVoice(voice);
         }
         harness.clock.advance(20);
-        if (i % 16 == 0)
-            std::this_thread::yield();
+        if (i % 16 == 0) std::this_thread::yield();
     }
     issuing.store(false);
     output.join();

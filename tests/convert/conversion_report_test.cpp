@@ -20,7 +20,8 @@ TrackerModule Song(uint32_t channels, uint32_t rows, std::vector<uint8_t> orders
     song.linearPeriods = true;
     song.channels = channels;
     song.orders = std::move(orders);
-    for (uint32_t p = 0; p < patterns; ++p) song.patterns.push_back(TrackerPattern{rows, std::vector<TrackerCell>(rows * channels)});
+    for (uint32_t p = 0; p < patterns; ++p)
+        song.patterns.push_back(TrackerPattern{rows, std::vector<TrackerCell>(rows * channels)});
     TrackerInstrument instrument;
     instrument.samples.resize(1);
     instrument.samples[0].data.assign(16, 1);
@@ -32,7 +33,8 @@ TrackerCell& At(TrackerModule& song, uint32_t pattern, uint32_t row, uint32_t ch
     return song.patterns[pattern].cells[row * song.channels + channel];
 }
 
-void Effect(TrackerModule& song, uint32_t pattern, uint32_t row, uint32_t channel, uint8_t effect, uint8_t param) {
+void Effect(TrackerModule& song, uint32_t pattern, uint32_t row, uint32_t channel, uint8_t effect,
+            uint8_t param) {
     At(song, pattern, row, channel).effect = effect;
     At(song, pattern, row, channel).param = param;
 }
@@ -47,7 +49,8 @@ TEST(SongWalk, FollowsBreaksAndForwardJumpsAndStopsWhereTheSongRepeats) {
 
     std::vector<std::pair<uint32_t, uint32_t>> rows;
     for (const PlayedRow& r : played) rows.push_back({r.pattern, r.row});
-    const std::vector<std::pair<uint32_t, uint32_t>> expected = {{0, 0}, {0, 1}, {1, 5}, {1, 6}, {1, 0}, {1, 1}, {1, 2}};
+    const std::vector<std::pair<uint32_t, uint32_t>> expected = {{0, 0}, {0, 1}, {1, 5}, {1, 6},
+                                                                 {1, 0}, {1, 1}, {1, 2}};
     EXPECT_EQ(rows, expected);
     EXPECT_EQ(played[2].tempo, 125);
     EXPECT_EQ(played[3].tempo, 144);
@@ -61,14 +64,16 @@ TEST(SongWalk, AnOrderListWithoutJumpsPlaysEveryRowOnce) {
 
 TEST(ConversionReport, TempoErrorAndExtentInRowsPlayed) {
     TrackerModule song = Song(1, 10, {0, 1}, 2);
-    song.initialTempo = 121;            // ticks at 48 Hz instead of 48.4
-    Effect(song, 1, 5, 0, 0xF, 125);    // exact from row 5 of the second pattern
-    Effect(song, 1, 0, 0, 0xE, 0xF1);   // EFx: not expressible, on one row
+    song.initialTempo = 121;           // ticks at 48 Hz instead of 48.4
+    Effect(song, 1, 5, 0, 0xF, 125);   // exact from row 5 of the second pattern
+    Effect(song, 1, 0, 0, 0xE, 0xF1);  // EFx: not expressible, on one row
     ConversionReport report;
     TrackerToModule(song, report);
     const std::string text = report.text();
-    EXPECT_NE(text.find("tempo 121 plays 0.75% slow (the tick rate is whole Hz): 1 time (song start); 15 of 20 rows played (75.0%)"),
-              std::string::npos) << text;
+    EXPECT_NE(text.find("tempo 121 plays 0.75% slow (the tick rate is whole Hz): 1 time (song "
+                        "start); 15 of 20 rows played (75.0%)"),
+              std::string::npos)
+        << text;
     EXPECT_EQ(report.extent("EFx invert loop"), "1 of 20 rows played (5.0%)");
     EXPECT_EQ(text.find("tempo 125"), std::string::npos) << text;  // plays exactly
 }
@@ -91,7 +96,8 @@ TEST(ConversionReport, InstrumentFeaturesCountTheNotesPlayedOnThem) {
 TEST(ConversionReport, ModSampleSwapsWithoutANoteAreReported) {
     TrackerModule song = Song(4, 8, {0, 0}, 1, TrackerFormat::MOD);
     const std::string feature =
-        "instrument number without a note naming another sample (ProTracker swaps the sample at the end of its loop; here "
+        "instrument number without a note naming another sample (ProTracker swaps the sample at "
+        "the end of its loop; here "
         "only the volume resets)";
     At(song, 0, 0, 0) = TrackerCell{49, 1, 0, 0, 0};
     At(song, 0, 2, 0) = TrackerCell{0, 1, 0, 0, 0};  // the sounding sample: a volume reset only

@@ -17,7 +17,9 @@ struct EffectCase {
 
 constexpr auto XM = TrackerFormat::XM;
 constexpr auto MOD = TrackerFormat::MOD;
-constexpr uint8_t Letter(char c) { return static_cast<uint8_t>(c - 'A' + 10); }
+constexpr uint8_t Letter(char c) {
+    return static_cast<uint8_t>(c - 'A' + 10);
+}
 
 class PatternEffects : public ::testing::TestWithParam<EffectCase> {};
 
@@ -49,21 +51,25 @@ INSTANTIATE_TEST_SUITE_P(
         EffectCase{XM, 0x9, 0x12, EffectCommand::SampleOffset, 0x12, false},
         EffectCase{XM, 0xA, 0x30, EffectCommand::VolumeSlide, 0x30, false},
         EffectCase{XM, 0xB, 0x05, EffectCommand::PositionJump, 0x05, false},
-        EffectCase{XM, 0xC, 0x20, EffectCommand::SetVolumeCommand, 128, false},   // 0..64 becomes 0..255
+        EffectCase{XM, 0xC, 0x20, EffectCommand::SetVolumeCommand, 128,
+                   false},  // 0..64 becomes 0..255
         EffectCase{XM, 0xC, 0x40, EffectCommand::SetVolumeCommand, 255, false},
-        EffectCase{XM, 0xC, 0x7F, EffectCommand::SetVolumeCommand, 255, false},   // above 64 is held
+        EffectCase{XM, 0xC, 0x7F, EffectCommand::SetVolumeCommand, 255, false},  // above 64 is held
         EffectCase{XM, 0xD, 0x16, EffectCommand::PatternBreak, 0x16, false},
         EffectCase{XM, 0xE, 0x13, EffectCommand::FinePortamentoUp, 3, false},
         EffectCase{XM, 0xE, 0x24, EffectCommand::FinePortamentoDown, 4, false},
-        EffectCase{XM, 0xE, 0x5C, EffectCommand::SetFinetune, 0x40, false},       // finetune +4 of 16 steps
-        EffectCase{MOD, 0xE, 0x5C, EffectCommand::SetFinetune, 0x0C, false},      // AmigaMode takes the index
+        EffectCase{XM, 0xE, 0x5C, EffectCommand::SetFinetune, 0x40,
+                   false},  // finetune +4 of 16 steps
+        EffectCase{MOD, 0xE, 0x5C, EffectCommand::SetFinetune, 0x0C,
+                   false},  // AmigaMode takes the index
         EffectCase{XM, 0xE, 0x63, EffectCommand::PatternLoop, 3, false},
         EffectCase{XM, 0xE, 0x8F, EffectCommand::PanningPosition, 15, false},
         EffectCase{XM, 0xE, 0x93, EffectCommand::Retrigger, 3, false},
         EffectCase{XM, 0xE, 0xA2, EffectCommand::FineVolumeUp, 2, false},
         EffectCase{XM, 0xE, 0xB2, EffectCommand::FineVolumeDown, 2, false},
         EffectCase{XM, 0xE, 0xC3, EffectCommand::NoteCut, 3, false},
-        EffectCase{XM, 0xE, 0xC0, EffectCommand::SetVolumeCommand, 0, false},     // cut at once, not a release
+        EffectCase{XM, 0xE, 0xC0, EffectCommand::SetVolumeCommand, 0,
+                   false},  // cut at once, not a release
         EffectCase{XM, 0xE, 0xD2, EffectCommand::NoteDelay, 2, false},
         EffectCase{XM, 0xE, 0xE2, EffectCommand::PatternDelay, 2, false},
         EffectCase{XM, 0xF, 0x06, EffectCommand::SetSpeed, 6, false},
@@ -76,9 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
         EffectCase{XM, Letter('T'), 0x21, EffectCommand::Tremor, 0x21, false},
         EffectCase{XM, Letter('X'), 0x13, EffectCommand::ExtraFinePortamentoUp, 3, false},
         EffectCase{XM, Letter('X'), 0x23, EffectCommand::ExtraFinePortamentoDown, 3, false},
-        EffectCase{XM, 0xF, 0x00, EffectCommand::SetSpeed, 0, true},              // stop song
+        EffectCase{XM, 0xF, 0x00, EffectCommand::SetSpeed, 0, true},  // stop song
         EffectCase{XM, Letter('L'), 0x10, EffectCommand::SetSpeed, 0, true},
-        EffectCase{MOD, 0xE, 0x01, EffectCommand::SetSpeed, 0, true},             // Amiga filter
+        EffectCase{MOD, 0xE, 0x01, EffectCommand::SetSpeed, 0, true},  // Amiga filter
         EffectCase{MOD, 0x10, 0x01, EffectCommand::SetSpeed, 0, true}));
 
 TEST(PatternEffects, DelayedKeyOffBecomesACutOnThatTickAndIsReported) {
@@ -90,7 +96,8 @@ TEST(PatternEffects, DelayedKeyOffBecomesACutOnThatTickAndIsReported) {
 }
 
 TEST(PatternEffects, EmptyArpeggioAndZeroDelaysAreNoCommand) {
-    for (const auto& [effect, param] : {std::pair<uint8_t, uint8_t>{0x0, 0x00}, {0xE, 0xD0}, {0xE, 0xE0}, {0xE, 0x90}}) {
+    for (const auto& [effect, param] :
+         {std::pair<uint8_t, uint8_t>{0x0, 0x00}, {0xE, 0xD0}, {0xE, 0xE0}, {0xE, 0x90}}) {
         const MappedEffect m = MapPatternEffect(XM, effect, param);
         EXPECT_EQ(m.command, 0) << int(effect) << " " << int(param);
         EXPECT_EQ(m.unsupported, nullptr);
@@ -132,7 +139,8 @@ TEST(VolumeColumn, VolumesAndCommands) {
 }
 
 TEST(ParameterMemory, FollowsEachTracker) {
-    // FastTracker 2 repeats the last parameter of 1xx, 2xx, 3xx, 9xx, Axy, Rxy; ProTracker only of 3xx and 9xx.
+    // FastTracker 2 repeats the last parameter of 1xx, 2xx, 3xx, 9xx, Axy, Rxy; ProTracker only of
+    // 3xx and 9xx.
     EXPECT_EQ(MemoryMaskAFor(XM) & 0x8006, 0x8006u);
     EXPECT_EQ(MemoryMaskBFor(XM) & 0x41, 0x41u);
     EXPECT_EQ(MemoryMaskAFor(MOD), 0x8008u);

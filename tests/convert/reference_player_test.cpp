@@ -39,9 +39,12 @@ struct KnownDifference {
 };
 const KnownDifference kKnownDifferences[] = {
     {"dd2_bgm2.xm", 0.07,
-     "three channels play hard-panned samples against five centred ones: our pan law keeps a centred voice at full "
-     "level on both sides where the references halve it, so each side's balance between the channels differs (xmp's "
-     "own per-channel renders remixed under our pan law lose 0.02 of their agreement with openmpt123)"},
+     "three channels play hard-panned samples against five centred ones: our pan law keeps a "
+     "centred voice at full "
+     "level on both sides where the references halve it, so each side's balance between the "
+     "channels differs (xmp's "
+     "own per-channel renders remixed under our pan law lose 0.02 of their agreement with "
+     "openmpt123)"},
 };
 
 double MaxGap(const std::string& module) {
@@ -53,10 +56,12 @@ double MaxGap(const std::string& module) {
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)),
+                                std::istreambuf_iterator<char>());
 }
 
-std::vector<LoudnessTrack> Tracks(const std::vector<int16_t>& left, const std::vector<int16_t>& right) {
+std::vector<LoudnessTrack> Tracks(const std::vector<int16_t>& left,
+                                  const std::vector<int16_t>& right) {
     return {LoudnessTrack(left), LoudnessTrack(right)};
 }
 
@@ -75,13 +80,14 @@ bool RenderWith(const std::string& command, const std::string& wav, std::vector<
 }
 
 std::string OpenMptCommand(const std::string& path, const std::string& wav) {
-    return "openmpt123 --batch -q --samplerate 44100 --no-float --filter 2 --ramping 0 --dither 0 --repeat -1 --end-time " +
+    return "openmpt123 --batch -q --samplerate 44100 --no-float --filter 2 --ramping 0 --dither 0 "
+           "--repeat -1 --end-time " +
            std::to_string(kSeconds) + " --force -o '" + wav + "' '" + path + "' >/dev/null 2>&1";
 }
 
 std::string XmpCommand(const std::string& path, const std::string& wav) {
-    return "xmp --norc --nocmd -q -l -f 44100 -i linear -t " + std::to_string(kSeconds) + " -o '" + wav + "' '" + path +
-           "' >/dev/null 2>&1";
+    return "xmp --norc --nocmd -q -l -f 44100 -i linear -t " + std::to_string(kSeconds) + " -o '" +
+           wav + "' '" + path + "' >/dev/null 2>&1";
 }
 
 double Mean(const std::vector<double>& v) {
@@ -92,7 +98,9 @@ double Mean(const std::vector<double>& v) {
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    return v.empty()      ? 0
+           : v.size() % 2 ? v[v.size() / 2]
+                          : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 #endif
@@ -111,7 +119,8 @@ TEST(LoudnessAgreement, FollowsADriftingTempoButNotAnotherSong) {
         other[i] = i % 16317 < 8820 ? tone : 0;
     }
     const size_t windows = frames / 441;
-    const std::vector<double> same = BlockAgreement({LoudnessTrack(pulses)}, {LoudnessTrack(drifting)}, windows);
+    const std::vector<double> same =
+        BlockAgreement({LoudnessTrack(pulses)}, {LoudnessTrack(drifting)}, windows);
     EXPECT_GT(same[0], 0.97);
     EXPECT_LT(BlockAgreement({LoudnessTrack(pulses)}, {LoudnessTrack(other)}, windows)[0], 0.6);
     EXPECT_EQ(BlockAgreement({LoudnessTrack(silence)}, {LoudnessTrack(silence)}, windows)[0], 1.0);
@@ -123,12 +132,16 @@ TEST(ReferencePlayers, ConvertedSongsAgreeWithThemAsCloselyAsTheyAgreeWithEachOt
     GTEST_SKIP() << "the reference players run on the native build only";
 #else
     const std::string dir = ReferenceModuleDir();
-    if (dir.empty()) GTEST_SKIP() << "reference modules not found (../shared/ref-modules, or set VX_REF_MODULES)";
-    if (std::system("openmpt123 --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "openmpt123 is not installed";
+    if (dir.empty())
+        GTEST_SKIP()
+            << "reference modules not found (../shared/ref-modules, or set VX_REF_MODULES)";
+    if (std::system("openmpt123 --version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "openmpt123 is not installed";
     if (std::system("xmp --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmp is not installed";
 
     std::vector<double> oursAll;
-    std::string table = "module                              ours   refs    gap  (left/right: ours, refs)\n";
+    std::string table =
+        "module                              ours   refs    gap  (left/right: ours, refs)\n";
     for (const std::string& name : ReferenceModuleFiles(dir)) {
         SCOPED_TRACE(name);
         const std::string path = dir + "/" + name;
@@ -137,24 +150,31 @@ TEST(ReferencePlayers, ConvertedSongsAgreeWithThemAsCloselyAsTheyAgreeWithEachOt
 
         RenderedAudio ours;
         std::string error;
-        ASSERT_TRUE(RenderModule(converted.image, OfflineRenderSettings{}, RenderLength{false, kSeconds * AudioChainRate}, ours, error)) << error;
+        ASSERT_TRUE(RenderModule(converted.image, OfflineRenderSettings{},
+                                 RenderLength{false, kSeconds * AudioChainRate}, ours, error))
+            << error;
         std::vector<int16_t> mptLeft, mptRight, xmpLeft, xmpRight;
         // Named after the process too: other test runs may render the same song at the same time.
-        const std::string wav = testing::TempDir() + "/reference_" + std::to_string(getpid()) + "_" + name + ".wav";
+        const std::string wav =
+            testing::TempDir() + "/reference_" + std::to_string(getpid()) + "_" + name + ".wav";
         ASSERT_TRUE(RenderWith(OpenMptCommand(path, wav), wav, mptLeft, mptRight, error)) << error;
         ASSERT_TRUE(RenderWith(XmpCommand(path, wav), wav, xmpLeft, xmpRight, error)) << error;
 
-        const size_t windows = std::min({ours.left.size(), mptLeft.size(), xmpLeft.size()}) / AgreementSettings().window;
+        const size_t windows = std::min({ours.left.size(), mptLeft.size(), xmpLeft.size()}) /
+                               AgreementSettings().window;
         const std::vector<LoudnessTrack> reference = Tracks(mptLeft, mptRight);
-        const std::vector<double> oursVsMpt = BlockAgreement(reference, Tracks(ours.left, ours.right), windows);
-        const std::vector<double> xmpVsMpt = BlockAgreement(reference, Tracks(xmpLeft, xmpRight), windows);
+        const std::vector<double> oursVsMpt =
+            BlockAgreement(reference, Tracks(ours.left, ours.right), windows);
+        const std::vector<double> xmpVsMpt =
+            BlockAgreement(reference, Tracks(xmpLeft, xmpRight), windows);
         const double oursScore = Mean(oursVsMpt), refsScore = Mean(xmpVsMpt);
         oursAll.push_back(oursScore);
         EXPECT_GE(oursScore, refsScore - MaxGap(name));
 
         char line[200];
-        std::snprintf(line, sizeof line, "%-34s %6.3f %6.3f %6.3f  (%.3f/%.3f, %.3f/%.3f)\n", name.c_str(), oursScore, refsScore,
-                      refsScore - oursScore, oursVsMpt[0], oursVsMpt[1], xmpVsMpt[0], xmpVsMpt[1]);
+        std::snprintf(line, sizeof line, "%-34s %6.3f %6.3f %6.3f  (%.3f/%.3f, %.3f/%.3f)\n",
+                      name.c_str(), oursScore, refsScore, refsScore - oursScore, oursVsMpt[0],
+                      oursVsMpt[1], xmpVsMpt[0], xmpVsMpt[1]);
         table += line;
     }
     ASSERT_FALSE(oursAll.empty()) << "no modules in " << dir;

@@ -31,25 +31,64 @@ std::vector<uint8_t> SmallXm() {
     x.text("test", 20);
     x.u16(0x0104);
     x.u32(276);
-    x.u16(2); x.u16(0); x.u16(2); x.u16(1); x.u16(1); x.u16(1); x.u16(6); x.u16(125);
+    x.u16(2);
+    x.u16(0);
+    x.u16(2);
+    x.u16(1);
+    x.u16(1);
+    x.u16(1);
+    x.u16(6);
+    x.u16(125);
     x.zeros(256);  // order table: pattern 0 twice
-    const std::vector<uint8_t> cells = {49, 1, 0x30, 0xA, 0x20,  // C-4, instrument 1, volume 32, A20
-                                        0x80,                    // empty
-                                        0x81, 97,                // key off
-                                        0x98, 0x0F, 0x05};       // F05
-    x.u32(9); x.u8(0); x.u16(2); x.u16(static_cast<unsigned>(cells.size()));
+    const std::vector<uint8_t> cells = {49,   1,    0x30,
+                                        0xA,  0x20,         // C-4, instrument 1, volume 32, A20
+                                        0x80,               // empty
+                                        0x81, 97,           // key off
+                                        0x98, 0x0F, 0x05};  // F05
+    x.u32(9);
+    x.u8(0);
+    x.u16(2);
+    x.u16(static_cast<unsigned>(cells.size()));
     x.b.insert(x.b.end(), cells.begin(), cells.end());
 
     const size_t instrument = x.b.size();
-    x.u32(263); x.text("bell", 22); x.u8(0); x.u16(1); x.u32(40);
+    x.u32(263);
+    x.text("bell", 22);
+    x.u8(0);
+    x.u16(1);
+    x.u32(40);
     x.zeros(96);  // every note plays sample 0
-    x.u16(0); x.u16(64); x.u16(10); x.u16(32); x.u16(20); x.u16(0); x.zeros(36);  // volume envelope
-    x.zeros(48);                                                                   // panning envelope
-    x.u8(3); x.u8(0); x.u8(1); x.u8(0); x.u8(2); x.u8(0); x.u8(0); x.u8(0);
-    x.u8(3); x.u8(0);                    // volume envelope on with sustain; panning envelope off
-    x.zeros(4); x.u16(0x100);            // no auto-vibrato; fade-out
+    x.u16(0);
+    x.u16(64);
+    x.u16(10);
+    x.u16(32);
+    x.u16(20);
+    x.u16(0);
+    x.zeros(36);  // volume envelope
+    x.zeros(48);  // panning envelope
+    x.u8(3);
+    x.u8(0);
+    x.u8(1);
+    x.u8(0);
+    x.u8(2);
+    x.u8(0);
+    x.u8(0);
+    x.u8(0);
+    x.u8(3);
+    x.u8(0);  // volume envelope on with sustain; panning envelope off
+    x.zeros(4);
+    x.u16(0x100);  // no auto-vibrato; fade-out
     x.zeros(263 - (x.b.size() - instrument));
-    x.u32(4); x.u32(1); x.u32(2); x.u8(48); x.u8(0xF0); x.u8(1); x.u8(128); x.u8(2); x.u8(0); x.text("s", 22);
+    x.u32(4);
+    x.u32(1);
+    x.u32(2);
+    x.u8(48);
+    x.u8(0xF0);
+    x.u8(1);
+    x.u8(128);
+    x.u8(2);
+    x.u8(0);
+    x.text("s", 22);
     for (int d : {0, 10, -5, -8}) x.u8(static_cast<uint8_t>(d));  // 0, 10, 5, -3 delta-coded
     return x.b;
 }
@@ -58,20 +97,36 @@ std::vector<uint8_t> SmallXm() {
 std::vector<uint8_t> SmallMod() {
     Bytes m;
     m.text("small mod", 20);
-    m.text("s1", 22); m.u16be(2); m.u8(0x0F); m.u8(64); m.u16be(0); m.u16be(1);
+    m.text("s1", 22);
+    m.u16be(2);
+    m.u8(0x0F);
+    m.u8(64);
+    m.u16be(0);
+    m.u16be(1);
     for (int s = 1; s < 31; ++s) m.zeros(30);
-    m.u8(1); m.u8(127); m.zeros(128); m.text("M.K.", 4);
+    m.u8(1);
+    m.u8(127);
+    m.zeros(128);
+    m.text("M.K.", 4);
     Bytes pattern;
-    pattern.u8(0x01); pattern.u8(0xAC); pattern.u8(0x1C); pattern.u8(0x20);  // period 428, sample 1, C20
+    pattern.u8(0x01);
+    pattern.u8(0xAC);
+    pattern.u8(0x1C);
+    pattern.u8(0x20);  // period 428, sample 1, C20
     pattern.zeros(8);
-    pattern.u8(0); pattern.u8(0); pattern.u8(0x0E); pattern.u8(0x01);        // E01 (filter)
+    pattern.u8(0);
+    pattern.u8(0);
+    pattern.u8(0x0E);
+    pattern.u8(0x01);  // E01 (filter)
     pattern.zeros(64 * 16 - 16);
     m.b.insert(m.b.end(), pattern.b.begin(), pattern.b.end());
     for (int v : {0, 64, -64, 127}) m.u8(static_cast<uint8_t>(v));
     return m.b;
 }
 
-ModuleContent Converted(const TrackerModule& song, ConversionReport& report) { return TrackerToModule(song, report); }
+ModuleContent Converted(const TrackerModule& song, ConversionReport& report) {
+    return TrackerToModule(song, report);
+}
 
 TEST(XmConversion, CellsSamplesAndEnvelopesCarryOver) {
     const std::vector<uint8_t> file = SmallXm();
@@ -108,7 +163,8 @@ TEST(XmConversion, CellsSamplesAndEnvelopesCarryOver) {
     EXPECT_EQ(s.relativeNote, 2);
 
     const Instrument& ins = c.instruments.at(0);
-    EXPECT_EQ(ins.envelopeFlags, VolumeEnvelopeOn | VolumeSustainOn | PanningEnvelopeOn);  // see below
+    EXPECT_EQ(ins.envelopeFlags,
+              VolumeEnvelopeOn | VolumeSustainOn | PanningEnvelopeOn);  // see below
     EXPECT_EQ(ins.volumePointCount, 3);
     EXPECT_EQ(ins.volumeEnvelopePoints[0].value, 255);
     EXPECT_EQ(ins.volumeEnvelopePoints[1].tick, 10);
@@ -149,7 +205,8 @@ TEST(XmConversion, EnvelopesEndOnAHeldPairOfPoints) {
 
     EXPECT_EQ(ins.envelopeFlags, VolumeEnvelopeOn | PanningEnvelopeOn);
     EXPECT_EQ(ins.panningPointCount, 2);
-    for (const EnvelopePoint& p : ins.panningEnvelopePoints) EXPECT_EQ(p.value, 0);  // no stale point swings the sound
+    for (const EnvelopePoint& p : ins.panningEnvelopePoints)
+        EXPECT_EQ(p.value, 0);  // no stale point swings the sound
 }
 
 TEST(ModConversion, PeriodsPanningAndFinetuneCarryOver) {
@@ -170,7 +227,8 @@ TEST(ModConversion, PeriodsPanningAndFinetuneCarryOver) {
 }
 
 TEST(ModConversion, PeriodsMapToNearestNote) {
-    const std::pair<uint32_t, uint8_t> cases[] = {{856, 37}, {428, 49}, {214, 61}, {113, 72}, {430, 49}, {0, 0}};
+    const std::pair<uint32_t, uint8_t> cases[] = {{856, 37}, {428, 49}, {214, 61},
+                                                  {113, 72}, {430, 49}, {0, 0}};
     for (const auto& [period, note] : cases) EXPECT_EQ(ModNoteFromPeriod(period), note) << period;
     const char* tags[] = {"M.K.", "M!K!", "FLT4", "6CHN", "8CHN", "12CH", "CD81", "????"};
     const uint32_t channels[] = {4, 4, 4, 6, 8, 12, 8, 0};
@@ -180,7 +238,8 @@ TEST(ModConversion, PeriodsMapToNearestNote) {
 TEST(TruncatedFiles, AreRefusedWithWhatIsMissing) {
     for (const std::vector<uint8_t>& file : {SmallXm(), SmallMod()}) {
         for (size_t size = 0; size < file.size(); ++size) {
-            const ConversionResult r = ConvertTrackerFile(std::vector<uint8_t>(file.begin(), file.begin() + static_cast<long>(size)));
+            const ConversionResult r = ConvertTrackerFile(
+                std::vector<uint8_t>(file.begin(), file.begin() + static_cast<long>(size)));
             ASSERT_FALSE(r.ok) << size;
             EXPECT_FALSE(r.error.empty()) << size;
             EXPECT_TRUE(r.image.empty());
@@ -199,8 +258,10 @@ TEST(MalformedFiles, NameTheFault) {
     xm = SmallXm();
     xm[336 + 5] = 0;  // a pattern of 0 rows
     xm[336 + 6] = 0;
-    EXPECT_NE(ConvertTrackerFile(xm).error.find("has 0 rows"), std::string::npos) << ConvertTrackerFile(xm).error;
-    EXPECT_NE(ConvertTrackerFile(std::vector<uint8_t>(2000, 0)).error.find("not a tracker module"), std::string::npos);
+    EXPECT_NE(ConvertTrackerFile(xm).error.find("has 0 rows"), std::string::npos)
+        << ConvertTrackerFile(xm).error;
+    EXPECT_NE(ConvertTrackerFile(std::vector<uint8_t>(2000, 0)).error.find("not a tracker module"),
+              std::string::npos);
 }
 
 class ConvertCommand : public ::testing::Test {
@@ -217,7 +278,8 @@ protected:
     }
     std::string write(const std::string& name, const std::vector<uint8_t>& bytes) {
         const std::string path = dir + name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
         return path;
     }
     bool exists(const std::string& path) { return std::ifstream(path).good(); }
@@ -232,7 +294,9 @@ TEST_F(ConvertCommand, UsageErrorsExitTwo) {
     EXPECT_EQ(run({"a.xm", "-o", out, "--loud"}), 2);
     for (const char* separation : {"101", "-1", "50%", ""}) {
         EXPECT_EQ(run({"a.xm", "-o", out, "--stereo-separation", separation}), 2) << separation;
-        EXPECT_NE(messages.find("--stereo-separation takes a percentage from 0 to 100"), std::string::npos) << messages;
+        EXPECT_NE(messages.find("--stereo-separation takes a percentage from 0 to 100"),
+                  std::string::npos)
+            << messages;
     }
 }
 
@@ -251,17 +315,22 @@ TEST_F(ConvertCommand, WritesTheModuleAndReportsOnlyWhenAsked) {
     EXPECT_EQ(printed, "");  // nothing the format cannot express
     std::vector<uint8_t> image;
     {
-        std::ifstream f(out, std::ios::binary);  // closed again before the next run replaces the file
+        std::ifstream f(out,
+                        std::ios::binary);  // closed again before the next run replaces the file
         image.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
     }
     ASSERT_GE(image.size(), 4u);
     EXPECT_EQ(std::string(image.begin(), image.begin() + 4), "VXmu");
 
-    EXPECT_EQ(run({write("small.mod", SmallMod()), "-o", out, "--report"}, &printed), 0) << messages;
-    EXPECT_NE(printed.find("E0x Amiga filter: 1 time (pattern 0 row 0 channel 4)"), std::string::npos) << printed;
+    EXPECT_EQ(run({write("small.mod", SmallMod()), "-o", out, "--report"}, &printed), 0)
+        << messages;
+    EXPECT_NE(printed.find("E0x Amiga filter: 1 time (pattern 0 row 0 channel 4)"),
+              std::string::npos)
+        << printed;
     EXPECT_EQ(run({write("small.mod", SmallMod()), "-o", out}, &printed), 0);
     EXPECT_EQ(printed, "");
-    EXPECT_EQ(run({write("small.mod", SmallMod()), "-o", out, "--stereo-separation", "100"}), 0) << messages;
+    EXPECT_EQ(run({write("small.mod", SmallMod()), "-o", out, "--stereo-separation", "100"}), 0)
+        << messages;
 }
 
 }  // namespace

@@ -47,4 +47,4 @@ TEST(ProgramFrame, BringsEverythingUpAroundTheMainSequenceAndTakesItDownAgain) {
     RunExitFunctions();
 }
 
-} // namespace
+}  // namespace

@@ -24,7 +24,7 @@ protected:
 
 TEST_F(ExitListTest, RunsInReverseOrderOfRegistrationOnce) {
     EXPECT_EQ(RegisterExitFunction(Record<1>), 0);
-    EXPECT_EQ(RegisterExitFunction(nullptr), 0); // accepted, nothing added
+    EXPECT_EQ(RegisterExitFunction(nullptr), 0);  // accepted, nothing added
     EXPECT_EQ(RegisterExitFunction(Record<2>), 0);
     EXPECT_EQ(RegisterExitFunction(Record<3>), 0);
     RunExitFunctions();
@@ -34,10 +34,11 @@ TEST_F(ExitListTest, RunsInReverseOrderOfRegistrationOnce) {
 }
 
 TEST_F(ExitListTest, HoldsSixtyFourFunctionsAndRefusesMore) {
-    for (uint32_t i = 0; i < ExitListCapacity; i++) ASSERT_EQ(RegisterExitFunction(Record<1>), 0) << i;
+    for (uint32_t i = 0; i < ExitListCapacity; i++)
+        ASSERT_EQ(RegisterExitFunction(Record<1>), 0) << i;
     EXPECT_EQ(RegisterExitFunction(Record<2>), 1);
     RunExitFunctions();
     EXPECT_EQ(ran, std::vector<int>(ExitListCapacity, 1));
 }
 
-} // namespace
+}  // namespace

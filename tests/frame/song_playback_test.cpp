@@ -55,4 +55,4 @@ TEST(SongPlayback, AFailedSetUpEndsTheOutputThreadAndReleasesTheDevice) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -47,8 +47,8 @@ TEST_F(StaticSubsystemsTest, MusicCreatesAnEmptyRegistryObjectAndDestroysIt) {
     int freesBefore = heap.freeCalls;
     EXPECT_TRUE(music.shutdown());
     EXPECT_EQ(MusicRegistry, nullptr);
-    EXPECT_EQ(heap.freeCalls - freesBefore, 2); // its storage and the array object
-    EXPECT_EQ(entry, 0);                        // listed objects are not touched
+    EXPECT_EQ(heap.freeCalls - freesBefore, 2);  // its storage and the array object
+    EXPECT_EQ(entry, 0);                         // listed objects are not touched
 }
 
 TEST_F(StaticSubsystemsTest, MusicInitFailsWhenTheRegistryCannotBeAllocated) {
@@ -63,8 +63,8 @@ TEST_F(StaticSubsystemsTest, OsInitStartsTheClock) {
     OsSubsystem os;
     EXPECT_TRUE(os.init());
     EXPECT_GT(GetClock().frequency, 0);
-    EXPECT_LT(ClockMilliseconds(), 1000u); // the origin is now
+    EXPECT_LT(ClockMilliseconds(), 1000u);  // the origin is now
     EXPECT_TRUE(os.shutdown());
 }
 
-} // namespace
+}  // namespace

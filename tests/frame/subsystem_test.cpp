@@ -16,7 +16,9 @@ class RecordingSubsystem : public Subsystem {
 public:
     RecordingSubsystem(const char* label, uint8_t rank, PtrArray& registry, bool initResult = true,
                        bool shutdownResult = true)
-        : Subsystem(label, rank, registry), initResult_(initResult), shutdownResult_(shutdownResult) {}
+        : Subsystem(label, rank, registry),
+          initResult_(initResult),
+          shutdownResult_(shutdownResult) {}
     bool init() override {
         calls.push_back(std::string("init ") + name);
         return initResult_;
@@ -32,7 +34,8 @@ private:
 
 std::vector<std::string> Names(PtrArray& registry) {
     std::vector<std::string> names;
-    for (uint32_t i = 0; i < registry.count; i++) names.push_back(static_cast<Subsystem*>(registry[i])->name);
+    for (uint32_t i = 0; i < registry.count; i++)
+        names.push_back(static_cast<Subsystem*>(registry[i])->name);
     return names;
 }
 
@@ -52,7 +55,8 @@ TEST_F(SubsystemTest, LowerPriorityStartsFirstAndStopsLast) {
     ShutdownSubsystems(registry);
     EXPECT_EQ(os.flags, 0);
     EXPECT_EQ(music.flags, 0);
-    EXPECT_EQ(calls, (std::vector<std::string>{"init os", "init music", "shutdown music", "shutdown os"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"init os", "init music", "shutdown music", "shutdown os"}));
 }
 
 TEST_F(SubsystemTest, EqualPrioritiesKeepTheirConstructionOrder) {
@@ -61,12 +65,14 @@ TEST_F(SubsystemTest, EqualPrioritiesKeepTheirConstructionOrder) {
     RecordingSubsystem late("late", 240, registry);
     RecordingSubsystem middle("middle", 100, registry);
     RecordingSubsystem first("first", 0, registry);
-    EXPECT_EQ(Names(registry), (std::vector<std::string>{"first", "os", "middle", "music", "late"}));
+    EXPECT_EQ(Names(registry),
+              (std::vector<std::string>{"first", "os", "middle", "music", "late"}));
     InitSubsystems(registry);
     ShutdownSubsystems(registry);
-    EXPECT_EQ(calls, (std::vector<std::string>{"init first", "init os", "init middle", "init music", "init late",
-                                               "shutdown late", "shutdown music", "shutdown middle", "shutdown os",
-                                               "shutdown first"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"init first", "init os", "init middle", "init music",
+                                        "init late", "shutdown late", "shutdown music",
+                                        "shutdown middle", "shutdown os", "shutdown first"}));
 }
 
 TEST_F(SubsystemTest, FailedInitIsSkippedAtShutdownAndFailedShutdownStaysInitialised) {
@@ -77,7 +83,8 @@ TEST_F(SubsystemTest, FailedInitIsSkippedAtShutdownAndFailedShutdownStaysInitial
     EXPECT_EQ(stubborn.flags, SubsystemInitialised);
     ShutdownSubsystems(registry);
     EXPECT_EQ(stubborn.flags, SubsystemInitialised);
-    EXPECT_EQ(calls, (std::vector<std::string>{"init failing", "init stubborn", "shutdown stubborn"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"init failing", "init stubborn", "shutdown stubborn"}));
 }
 
 TEST_F(SubsystemTest, BaseSubsystemInitFailsAndStaysUninitialised) {
@@ -98,10 +105,10 @@ TEST(SubsystemRegistry, IsCreatedOnFirstUseAndRegistersItsReleaseWithTheExitList
         EXPECT_EQ(Names(global), (std::vector<std::string>{"b", "a"}));
         EXPECT_NE(global.data, nullptr);
     }
-    RunExitFunctions(); // the release of the registry's storage was registered first of all
+    RunExitFunctions();  // the release of the registry's storage was registered first of all
     EXPECT_EQ(SubsystemRegistry().count, 0u);
     EXPECT_EQ(SubsystemRegistry().data, nullptr);
     RunExitFunctions();
 }
 
-} // namespace
+}  // namespace

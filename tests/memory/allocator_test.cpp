@@ -14,7 +14,9 @@
 
 namespace {
 
-bool Aligned(const void* p) { return reinterpret_cast<uintptr_t>(p) % MemAlignment == 0; }
+bool Aligned(const void* p) {
+    return reinterpret_cast<uintptr_t>(p) % MemAlignment == 0;
+}
 
 bool AllBytes(const void* p, uint8_t value, uint32_t n) {
     const auto* b = static_cast<const uint8_t*>(p);
@@ -104,7 +106,10 @@ TEST(MemAlloc, SizeThatCannotCarryAHeaderIsRefused) {
 // placement of the user block can be checked.
 class ShiftingHeap final : public Heap {
 public:
-    ShiftingHeap() { UseHeap(this); handle = this; }
+    ShiftingHeap() {
+        UseHeap(this);
+        handle = this;
+    }
     ~ShiftingHeap() { UseHeap(nullptr); }
 
     void* Alloc(uint32_t bytes) override { return Place(bytes); }
@@ -187,7 +192,8 @@ TEST(MemShrink, KeepsTheBlockAndFollowsTheSizeRules) {
         bool result;
         uint32_t sizeAfter;
     };
-    for (Case c : {Case{64, true, 64}, Case{65, false, 64}, Case{0, false, 64}, Case{10, true, 10}}) {
+    for (Case c :
+         {Case{64, true, 64}, Case{65, false, 64}, Case{0, false, 64}, Case{10, true, 10}}) {
         SCOPED_TRACE(c.newSize);
         void* block = MemAlloc(0, 64);
         ASSERT_NE(block, nullptr);
@@ -242,7 +248,8 @@ TEST(MemGrow, InPlaceEitherKeepsThePointerOrFailsLeavingTheBlockIntact) {
         if (MemGrow(&block, newSize, MemInPlace)) {
             EXPECT_EQ(block, before);
             EXPECT_EQ(MemSize(block), newSize);
-            std::memset(static_cast<uint8_t*>(block) + 8, 0xEE, newSize - 8); // the gained bytes are usable
+            std::memset(static_cast<uint8_t*>(block) + 8, 0xEE,
+                        newSize - 8);  // the gained bytes are usable
         } else {
             EXPECT_EQ(block, before);
             EXPECT_EQ(MemSize(block), 8u);
@@ -258,7 +265,7 @@ TEST(MemGrow, InPlaceGrantedByTheHeapKeepsThePointerAndZeroesTheTail) {
     heap.grantInPlace = true;
     void* block = MemAlloc(0, 8);
     FillPattern(block, 8);
-    std::memset(static_cast<uint8_t*>(block) + 8, 0xAB, 100); // stale bytes in the spare room
+    std::memset(static_cast<uint8_t*>(block) + 8, 0xAB, 100);  // stale bytes in the spare room
     void* before = block;
     ASSERT_TRUE(MemGrow(&block, 108, MemInPlace | MemZeroFill));
     EXPECT_EQ(block, before);
@@ -325,11 +332,11 @@ TEST(MemoryStartup, MakesAHeapLockThatEveryOperationTakesAndShutdownRemovesIt) {
 
     MemoryShutdown();
     EXPECT_EQ(GetHeapLock(), nullptr);
-    MemLock(); // without a heap lock: nothing to take
+    MemLock();  // without a heap lock: nothing to take
     MemUnlock();
-    void* later = MemAlloc(MemZeroFill, 4); // the allocator sets its heap up again on first use
+    void* later = MemAlloc(MemZeroFill, 4);  // the allocator sets its heap up again on first use
     EXPECT_NE(later, nullptr);
     MemFree(later);
 }
 
-} // namespace
+}  // namespace

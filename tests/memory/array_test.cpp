@@ -10,11 +10,14 @@
 
 namespace {
 
-void* P(uintptr_t n) { return reinterpret_cast<void*>(n); }
+void* P(uintptr_t n) {
+    return reinterpret_cast<void*>(n);
+}
 
 std::vector<uintptr_t> Contents(const PtrArray& array) {
     std::vector<uintptr_t> values;
-    for (uint32_t i = 0; i < array.count; i++) values.push_back(reinterpret_cast<uintptr_t>(array[i]));
+    for (uint32_t i = 0; i < array.count; i++)
+        values.push_back(reinterpret_cast<uintptr_t>(array[i]));
     return values;
 }
 
@@ -63,7 +66,7 @@ TEST(PtrArray, InsertAtAndRemoveAtMoveTheElements) {
         bool result = c.insert ? InsertAt(array, c.index, P(9)) : RemoveAt(array, c.index);
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(Contents(array), c.after);
-        EXPECT_EQ(array.data, data); // room for 32: nothing moves, and removal never shrinks
+        EXPECT_EQ(array.data, data);  // room for 32: nothing moves, and removal never shrinks
         EXPECT_EQ(ArrayCapacity(array), 32u);
     }
 }
@@ -134,17 +137,17 @@ TEST(PlainArray, OverlappingMovesPreserveEveryElement) {
     PlainArray<uint32_t, 16> array;
     ASSERT_TRUE(EnsureCapacity(array, 16));
     for (uint32_t i = 0; i < 16; i++) array[i] = i;
-    array.MoveUp(array.elements() + 2, 3, 10); // 2..11 -> 5..14
+    array.MoveUp(array.elements() + 2, 3, 10);  // 2..11 -> 5..14
     const uint32_t up[16] = {0, 1, 2, 3, 4, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15};
     for (uint32_t i = 0; i < 16; i++) EXPECT_EQ(array[i], up[i]) << i;
     for (uint32_t i = 0; i < 16; i++) array[i] = i;
-    array.MoveDown(array.elements() + 1, 3, 10); // 4..13 -> 1..10
+    array.MoveDown(array.elements() + 1, 3, 10);  // 4..13 -> 1..10
     const uint32_t down[16] = {0, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 11, 12, 13, 14, 15};
     for (uint32_t i = 0; i < 16; i++) EXPECT_EQ(array[i], down[i]) << i;
 }
 
 // An element that records its construction and destruction.
-std::vector<int> events; // +slot for construction, -slot - 1 for destruction
+std::vector<int> events;  // +slot for construction, -slot - 1 for destruction
 
 struct Tracked {
     Tracked() : slot(nextSlot++), alive(0x600D) { events.push_back(slot); }
@@ -177,11 +180,14 @@ TEST_F(ConstructedArrayTest, GrowthConstructsNewSlotsInIndexOrder) {
     events.clear();
     EXPECT_EQ(Append(array, element), 0);
     ASSERT_EQ(events.size(), 256u);
-    for (int i = 0; i < 256; i++) EXPECT_EQ(events[i], i + 1); // the local element took slot number 0
+    for (int i = 0; i < 256; i++)
+        EXPECT_EQ(events[i], i + 1);  // the local element took slot number 0
     EXPECT_EQ(array.Capacity(), 256u);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(array.data) % alignof(TrackedArray::Element), 0u);
-    EXPECT_EQ(MemHeader(static_cast<uint8_t*>(array.data) - TrackedArray::Prefix)->flags & MemKindArray, MemKindArray);
-    array.count = 0; // the appended raw copy is not a second owner of anything
+    EXPECT_EQ(
+        MemHeader(static_cast<uint8_t*>(array.data) - TrackedArray::Prefix)->flags & MemKindArray,
+        MemKindArray);
+    array.count = 0;  // the appended raw copy is not a second owner of anything
 }
 
 TEST_F(ConstructedArrayTest, DestructionDestroysEveryConstructedSlotLastFirstThenFreesOneBlock) {
@@ -195,7 +201,7 @@ TEST_F(ConstructedArrayTest, DestructionDestroysEveryConstructedSlotLastFirstThe
     array->destroy(DestroyAndFree);
     ASSERT_EQ(events.size(), 256u);
     for (int i = 0; i < 256; i++) EXPECT_EQ(events[i], -(255 - i) - 1) << i;
-    EXPECT_EQ(heap.freeCalls - freesBefore, 2); // the storage block and the array object
+    EXPECT_EQ(heap.freeCalls - freesBefore, 2);  // the storage block and the array object
 }
 
 TEST_F(ConstructedArrayTest, ShrinkDestroysTheTopSlotsDownToTheNewCapacity) {
@@ -210,7 +216,8 @@ TEST_F(ConstructedArrayTest, ShrinkDestroysTheTopSlotsDownToTheNewCapacity) {
     EXPECT_FALSE(array.Shrink(0));
     EXPECT_FALSE(array.Shrink(6));
     events.clear();
-    ASSERT_TRUE(EnsureCapacity(array, 6)); // one more step on top of 5: slots 5..8 are constructed anew
+    ASSERT_TRUE(
+        EnsureCapacity(array, 6));  // one more step on top of 5: slots 5..8 are constructed anew
     EXPECT_EQ(events, (std::vector<int>{8, 9, 10, 11}));
     EXPECT_EQ(array.Capacity(), 9u);
 }
@@ -233,4 +240,4 @@ TEST_F(ConstructedArrayTest, FailedGrowthConstructsNothingAndChangesNothing) {
     array.count = 0;
 }
 
-} // namespace
+}  // namespace

@@ -78,7 +78,7 @@ TEST_F(ByteBufferTest, ReleaseLeavesDataItDoesNotOwn) {
     ByteBufferRelease(&buffer);
     EXPECT_EQ(buffer.data, data);
     EXPECT_EQ(MemSize(data), 8u);
-    buffer.flags = ByteBufferOwnsData; // TearDown frees it
+    buffer.flags = ByteBufferOwnsData;  // TearDown frees it
 }
 
-} // namespace
+}  // namespace

@@ -14,7 +14,8 @@ TEST(MemFill, FillsExactlyTheRangeForEveryAlignmentAndLength) {
     for (uint8_t value : {uint8_t(0x00), uint8_t(0xA5)}) {
         for (uint32_t start = 0; start < 32; start++) {
             for (uint32_t length : lengths) {
-                SCOPED_TRACE(testing::Message() << "value " << int(value) << " start " << start << " length " << length);
+                SCOPED_TRACE(testing::Message() << "value " << int(value) << " start " << start
+                                                << " length " << length);
                 alignas(32) uint8_t buffer[1100];
                 const uint8_t guard = static_cast<uint8_t>(value ^ 0x5A);
                 std::fill(std::begin(buffer), std::end(buffer), guard);
@@ -30,4 +31,4 @@ TEST(MemFill, FillsExactlyTheRangeForEveryAlignmentAndLength) {
     }
 }
 
-} // namespace
+}  // namespace

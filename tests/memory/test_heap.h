@@ -21,18 +21,20 @@ public:
         freeCalls++;
         return real_->Free(raw);
     }
-    void* ReAllocInPlace(void* raw, uint32_t bytes) override { return real_->ReAllocInPlace(raw, bytes); }
+    void* ReAllocInPlace(void* raw, uint32_t bytes) override {
+        return real_->ReAllocInPlace(raw, bytes);
+    }
     void* ReAlloc(void* raw, uint32_t bytes, bool mayMove, uint32_t alignment) override {
         reAllocCalls++;
         if (failReAlloc) return nullptr;
-        if (!mayMove && grantInPlace) return raw; // pretend the heap extended the block in place
+        if (!mayMove && grantInPlace) return raw;  // pretend the heap extended the block in place
         return real_->ReAlloc(raw, bytes, mayMove, alignment);
     }
 
     bool failAlloc = false;
     bool failReAlloc = false;
-    bool grantInPlace = false; // safe for growth within spare
-    uint32_t spare = 0;        // extra bytes behind every block allocated
+    bool grantInPlace = false;  // safe for growth within spare
+    uint32_t spare = 0;         // extra bytes behind every block allocated
     int allocCalls = 0;
     int freeCalls = 0;
     int reAllocCalls = 0;

@@ -33,7 +33,8 @@ protected:
         ASSERT_TRUE(device->create(nullptr));
         ASSERT_TRUE(device->createEvent());
         ASSERT_TRUE(device->startPrimary(Stereo));
-        for (uint32_t i = 0; i < OutputBufferCount; ++i) ASSERT_TRUE(device->createBuffer(i, Mono, RingBytes));
+        for (uint32_t i = 0; i < OutputBufferCount; ++i)
+            ASSERT_TRUE(device->createBuffer(i, Mono, RingBytes));
         ASSERT_TRUE(device->setNotifications(RingBytes / 2, RingBytes - 2));
         device->play(OutputLeft);
         device->play(OutputRight);
@@ -127,7 +128,8 @@ TEST_F(AlsaRings, AWholeRingPlaysOnceRoundAndWritesAcrossTheEndFollow) {
 // bytes that were overwritten, and never a range twice.
 TEST_F(AlsaRings, WritesBeyondARingCountAsOneRing) {
     LockedRange hold;
-    ASSERT_EQ(device->lock(OutputRight, 0, 2, false, &hold), LockStatus::Locked);  // keeps the feeder out
+    ASSERT_EQ(device->lock(OutputRight, 0, 2, false, &hold),
+              LockStatus::Locked);  // keeps the feeder out
     write(0, RingBytes);
     write(0, RingBytes);
     device->unlock(OutputRight, hold);
@@ -135,6 +137,6 @@ TEST_F(AlsaRings, WritesBeyondARingCountAsOneRing) {
     EXPECT_EQ(position(OutputLeft), 0u);
 }
 
-} // namespace
+}  // namespace
 
 #endif

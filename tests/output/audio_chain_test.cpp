@@ -78,4 +78,4 @@ TEST_F(OutputStageTest, CreateModulePlayerLoadsAValidModule) {
     player->destroy(DestroyAndFree);
 }
 
-} // namespace
+}  // namespace

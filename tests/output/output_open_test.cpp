@@ -39,10 +39,10 @@ INSTANTIATE_TEST_SUITE_P(
     Formats, BufferSizeTest,
     ::testing::Values(BufferCase{16, 44100, 8820, 0xFFFFFFFEu},  // 4410 frames, 100 ms
                       BufferCase{8, 22050, 2205, 0xFFFFFFFFu},
-                      BufferCase{16, 22055, 4412, 0xFFFFFFFEu},  // a tenth of 44110 raised to whole frames
-                      BufferCase{8, 39, 4, 0xFFFFFFFFu},         // byte rates below 40 give 4 bytes
-                      BufferCase{16, 15, 4, 0xFFFFFFFEu},
-                      BufferCase{16, 1, 4, 0xFFFFFFFEu}));
+                      BufferCase{16, 22055, 4412,
+                                 0xFFFFFFFEu},            // a tenth of 44110 raised to whole frames
+                      BufferCase{8, 39, 4, 0xFFFFFFFFu},  // byte rates below 40 give 4 bytes
+                      BufferCase{16, 15, 4, 0xFFFFFFFEu}, BufferCase{16, 1, 4, 0xFFFFFFFEu}));
 
 TEST_F(OutputStageTest, OpenBuildsTheChainLeftAndRightInStep) {
     int windowMarker = 0;
@@ -129,7 +129,8 @@ TEST_F(OutputStageTest, OpenRefusesLayoutsTheBuffersCannotCarryAndKeepsTheOldOne
     build();
     ASSERT_TRUE(system->open(16, 44100, 2, OutputSigned));
     for (const Case& c : cases) {
-        EXPECT_FALSE(system->open(c.bits, 22050, c.channels, OutputSigned)) << c.bits << "/" << c.channels;
+        EXPECT_FALSE(system->open(c.bits, 22050, c.channels, OutputSigned))
+            << c.bits << "/" << c.channels;
         EXPECT_EQ(system->outputChannels, 2u);
         EXPECT_EQ(system->outputBits, 16u);
         EXPECT_EQ(system->outputRate, 44100u);
@@ -165,11 +166,12 @@ TEST_F(OutputStageTest, ReopeningChangesTheFormatOnlyOnceNoPassRuns) {
 struct OpenFailure {
     const char* name;
     void (*inject)(VirtualOutputDevice& device);
-    uint32_t leftBuffersLeft;   // buffers that stay after the failure
+    uint32_t leftBuffersLeft;  // buffers that stay after the failure
     uint32_t rightBuffersLeft;
 };
 
-class OpenFailureTest : public OutputStageTest, public ::testing::WithParamInterface<OpenFailure> {};
+class OpenFailureTest : public OutputStageTest,
+                        public ::testing::WithParamInterface<OpenFailure> {};
 
 TEST_P(OpenFailureTest, OpenReportsTheFailureAndKeepsWhatWasCreated) {
     const OpenFailure& failure = GetParam();
@@ -184,11 +186,18 @@ TEST_P(OpenFailureTest, OpenReportsTheFailureAndKeepsWhatWasCreated) {
 INSTANTIATE_TEST_SUITE_P(
     Steps, OpenFailureTest,
     ::testing::Values(
-        OpenFailure{"PrimaryFormat", [](VirtualOutputDevice& d) { d.failPrimaryFormat = true; }, 0, 0},
+        OpenFailure{"PrimaryFormat", [](VirtualOutputDevice& d) { d.failPrimaryFormat = true; }, 0,
+                    0},
         OpenFailure{"PrimaryPlay", [](VirtualOutputDevice& d) { d.failPrimaryPlay = true; }, 0, 0},
-        OpenFailure{"LeftBuffer", [](VirtualOutputDevice& d) { d.buffers[OutputLeft].failCreate = true; }, 0, 0},
-        OpenFailure{"Notifications", [](VirtualOutputDevice& d) { d.failNotifications = true; }, 1, 0},
-        OpenFailure{"RightBuffer", [](VirtualOutputDevice& d) { d.buffers[OutputRight].failCreate = true; }, 1, 0}),
-    [](const ::testing::TestParamInfo<OpenFailure>& caseInfo) { return std::string(caseInfo.param.name); });
+        OpenFailure{"LeftBuffer",
+                    [](VirtualOutputDevice& d) { d.buffers[OutputLeft].failCreate = true; }, 0, 0},
+        OpenFailure{"Notifications", [](VirtualOutputDevice& d) { d.failNotifications = true; }, 1,
+                    0},
+        OpenFailure{"RightBuffer",
+                    [](VirtualOutputDevice& d) { d.buffers[OutputRight].failCreate = true; }, 1,
+                    0}),
+    [](const ::testing::TestParamInfo<OpenFailure>& caseInfo) {
+        return std::string(caseInfo.param.name);
+    });
 
-} // namespace
+}  // namespace

@@ -31,7 +31,8 @@ TEST_F(OutputStageTest, NotificationsWakeTheThreadToRefill) {
     buildOpen();
     ASSERT_TRUE(WaitFor([&] { return device->eventWaits.load() >= 1; }));
     device->advance(4410, true);  // passes the middle: one notification
-    ASSERT_TRUE(WaitFor([&] { return device->eventWaits.load() >= 2; }));  // back to waiting after a pass
+    ASSERT_TRUE(
+        WaitFor([&] { return device->eventWaits.load() >= 2; }));  // back to waiting after a pass
     EXPECT_EQ(device->notificationsPassed, 1u);
     EXPECT_EQ(system->writePos[OutputLeft], 4410u);
     EXPECT_EQ(framesRendered(), 2205u);
@@ -59,4 +60,4 @@ TEST_F(OutputStageTest, DestructionWithoutAThreadReleasesTheDevice) {
     device = nullptr;
 }
 
-} // namespace
+}  // namespace

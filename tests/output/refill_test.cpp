@@ -55,7 +55,7 @@ TEST_F(OutputStageTest, EqualPositionsFollowWhatTheDeviceSaysItsRingsHold) {
         uint32_t frames;        // frames the pass renders
     };
     const Step steps[] = {
-        {RingBacklog::Unknown, 1000, 0},          // soon after the last pass: nothing moved
+        {RingBacklog::Unknown, 1000, 0},           // soon after the last pass: nothing moved
         {RingBacklog::Drained, 1000, RingFrames},  // soon, but everything was played
         {RingBacklog::Pending, 200000, 0},         // long ago, but nothing was played
         {RingBacklog::Unknown, 0, RingFrames},     // long ago: a whole round
@@ -141,12 +141,12 @@ TEST_F(OutputStageTest, AnUnreadablePlayPositionEndsThePassWithoutRendering) {
 
 struct LockCase {
     const char* name;
-    std::vector<LockStatus> left;   // results of the pass's lock calls on each buffer
+    std::vector<LockStatus> left;  // results of the pass's lock calls on each buffer
     std::vector<LockStatus> right;
     bool rendered;
     uint32_t leftRestores;
     uint32_t rightRestores;
-    uint32_t leftUnlocks;   // unlocks of the pass
+    uint32_t leftUnlocks;  // unlocks of the pass
     uint32_t rightUnlocks;
 };
 
@@ -158,7 +158,8 @@ TEST_P(RefillLockTest, LockFailuresAreRestoredOnceOrAbandonThePass) {
     device->advance(4410, false);
     device->scriptLocks(OutputLeft, c.left.data(), static_cast<uint32_t>(c.left.size()));
     device->scriptLocks(OutputRight, c.right.data(), static_cast<uint32_t>(c.right.size()));
-    uint32_t unlocksBefore[2] = {device->buffers[OutputLeft].unlocks, device->buffers[OutputRight].unlocks};
+    uint32_t unlocksBefore[2] = {device->buffers[OutputLeft].unlocks,
+                                 device->buffers[OutputRight].unlocks};
     system->Refill();
 
     EXPECT_EQ(framesRendered(), c.rendered ? 2205u : 0u);
@@ -189,7 +190,16 @@ INSTANTIATE_TEST_SUITE_P(
         LockCase{"LostThenFailed", {LockStatus::Lost, LockStatus::Failed}, {}, false, 1, 0, 0, 0},
         LockCase{"LeftFailedIsNotRestored", {LockStatus::Failed}, {}, false, 0, 0, 0, 0},
         LockCase{"RightFailedUnlocksTheLeft", {}, {LockStatus::Failed}, false, 0, 0, 1, 0},
-        LockCase{"RightLostTwiceUnlocksTheLeft", {}, {LockStatus::Lost, LockStatus::Lost}, false, 0, 1, 1, 0}),
-    [](const ::testing::TestParamInfo<LockCase>& caseInfo) { return std::string(caseInfo.param.name); });
+        LockCase{"RightLostTwiceUnlocksTheLeft",
+                 {},
+                 {LockStatus::Lost, LockStatus::Lost},
+                 false,
+                 0,
+                 1,
+                 1,
+                 0}),
+    [](const ::testing::TestParamInfo<LockCase>& caseInfo) {
+        return std::string(caseInfo.param.name);
+    });
 
-} // namespace
+}  // namespace

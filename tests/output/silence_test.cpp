@@ -4,8 +4,8 @@ namespace {
 
 struct SilenceCase {
     const char* name;
-    uint16_t bits;            // argument of fillSilence
-    uint16_t outputBits;      // the sound system's format
+    uint16_t bits;        // argument of fillSilence
+    uint16_t outputBits;  // the sound system's format
     uint32_t unsignedOutput;
     uint32_t byteCount;
     std::vector<uint8_t> expected;  // the region afterwards, from a region of 0x11 bytes
@@ -37,7 +37,9 @@ INSTANTIATE_TEST_SUITE_P(
         SilenceCase{"OwnUnsigned16OddCount", 0, 16, 1, 5, {0, 0x80, 0, 0x80, 0x11, 0x11}},
         SilenceCase{"OwnUnsignedOtherWidth", 0, 24, 1, 3, {0x11, 0x11, 0x11}},
         SilenceCase{"OtherWidth", 24, 16, 0, 3, {0x11, 0x11, 0x11}}),
-    [](const ::testing::TestParamInfo<SilenceCase>& caseInfo) { return std::string(caseInfo.param.name); });
+    [](const ::testing::TestParamInfo<SilenceCase>& caseInfo) {
+        return std::string(caseInfo.param.name);
+    });
 
 TEST_F(OutputStageTest, FreshSignedBuffersHoldOnlyZeroBytes) {
     build();
@@ -74,4 +76,4 @@ TEST_F(OutputStageTest, SilencingALostBufferLeavesItAsItWas) {
     EXPECT_EQ(device->buffers[OutputLeft].unlocks, 1u);  // only the silencing of open
 }
 
-} // namespace
+}  // namespace

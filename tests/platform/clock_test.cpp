@@ -5,8 +5,12 @@
 namespace {
 
 int64_t fakeCount = 0;
-int64_t FakeFrequency() { return 10000000; }
-int64_t FakeRead() { return fakeCount; }
+int64_t FakeFrequency() {
+    return 10000000;
+}
+int64_t FakeRead() {
+    return fakeCount;
+}
 const CounterSource fakeCounter = {FakeFrequency, FakeRead};
 
 class ClockTest : public testing::Test {
@@ -48,8 +52,9 @@ TEST_F(ClockTest, CountsSinceInitAreConvertedWithTheSinglePrecisionFactors) {
 TEST_F(ClockTest, MillisecondsWrapModulo2To32) {
     fakeCount = 0;
     ClockInit();
-    fakeCount = 500000000000000; // 5e10 ms at this rate, beyond 32 bits
-    uint64_t exact = static_cast<uint64_t>(static_cast<double>(fakeCount) * GetClock().millisPerCount);
+    fakeCount = 500000000000000;  // 5e10 ms at this rate, beyond 32 bits
+    uint64_t exact =
+        static_cast<uint64_t>(static_cast<double>(fakeCount) * GetClock().millisPerCount);
     EXPECT_GT(exact, 0xFFFFFFFFull);
     EXPECT_EQ(ClockMilliseconds(), static_cast<uint32_t>(exact));
 }
@@ -61,7 +66,7 @@ TEST_F(ClockTest, PerformanceCounterRunsForward) {
     uint64_t a = ClockMicroseconds();
     uint64_t b = ClockMicroseconds();
     EXPECT_LE(a, b);
-    EXPECT_LT(ClockMilliseconds(), 1000u); // the origin is the ClockInit just made
+    EXPECT_LT(ClockMilliseconds(), 1000u);  // the origin is the ClockInit just made
 }
 
-} // namespace
+}  // namespace

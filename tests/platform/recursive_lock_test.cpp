@@ -45,13 +45,13 @@ TEST_F(RecursiveLockTest, UnlockOfAFreeLockIsIgnored) {
 
 TEST_F(RecursiveLockTest, OtherThreadsCanNeitherTakeNorReleaseAHeldLock) {
     ASSERT_TRUE(lock.Lock(true));
-    ASSERT_TRUE(lock.Lock(false)); // the holder may try again and succeeds
+    ASSERT_TRUE(lock.Lock(false));  // the holder may try again and succeeds
     const uint32_t self = OsCurrentThreadId();
     bool tried = true;
     bool heldThere = true;
     std::thread([&] {
         tried = lock.Lock(false);
-        lock.Unlock(); // not the owner: ignored
+        lock.Unlock();  // not the owner: ignored
         heldThere = lock.HeldByCurrentThread();
     }).join();
     EXPECT_FALSE(tried);
@@ -90,4 +90,4 @@ TEST_F(RecursiveLockTest, ExcludesOtherThreads) {
     EXPECT_EQ(lock.owner.load(), 0u);
 }
 
-} // namespace
+}  // namespace

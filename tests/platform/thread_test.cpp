@@ -39,7 +39,7 @@ TEST(Thread, RunResultIsKeptAndRunningClearsWhenRunReturns) {
         EXPECT_NE(thread->handle, nullptr);
         ASSERT_TRUE(WaitFor([&] { return !thread->running.load(); }));
         EXPECT_EQ(thread->result, 7u);
-        EXPECT_EQ(thread->seenParameter.load(), 0u); // Start passes 0
+        EXPECT_EQ(thread->seenParameter.load(), 0u);  // Start passes 0
         EXPECT_EQ(thread->runs.load(), round);
     }
     thread->destroy(DestroyAndFree);
@@ -72,7 +72,7 @@ TEST(Thread, StartingAgainEndsTheThreadStillRunning) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_LE(beats[1].load(), first + 1);
     EXPECT_GT(beats[2].load(), 0);
-    thread->destroy(DestroyAndFree); // ends the second thread as well
+    thread->destroy(DestroyAndFree);  // ends the second thread as well
     int second = beats[2].load();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_LE(beats[2].load(), second + 1);
@@ -141,4 +141,4 @@ TEST(Thread, RunsAtAModestRealtimePriorityWhereAllowed) {
 }
 #endif
 
-} // namespace
+}  // namespace

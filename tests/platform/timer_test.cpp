@@ -16,7 +16,7 @@ struct FakeService {
     static uint32_t SetPeriodic(uint32_t periodMs, OsTimerTarget* target) {
         setCalls++;
         lastPeriod = periodMs;
-        if (periodMs == 0) return 0; // like the platform services
+        if (periodMs == 0) return 0;  // like the platform services
         FakeService::target = target;
         return ++lastId;
     }
@@ -67,14 +67,15 @@ TEST_F(TimerTest, PeriodIsTheRoundedReciprocalOfTheRate) {
         uint32_t periodMs;
         bool started;
     };
-    const Case cases[] = {{50, 20, true}, {44, 23, true}, {1000, 1, true}, {2.5f, 400, true}, {3, 333, true}, {2500, 0, false}};
+    const Case cases[] = {{50, 20, true},    {44, 23, true}, {1000, 1, true},
+                          {2.5f, 400, true}, {3, 333, true}, {2500, 0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rate);
         RecordingTimer timer;
         timer.rate = c.rate;
         EXPECT_EQ(timer.Start(), c.started);
         EXPECT_EQ(FakeService::lastPeriod, c.periodMs);
-        EXPECT_TRUE(timer.running.load()); // marked running whether or not the service agreed
+        EXPECT_TRUE(timer.running.load());  // marked running whether or not the service agreed
         EXPECT_EQ(timer.timerId != 0, c.started);
         timer.Stop();
         EXPECT_FALSE(timer.running.load());
@@ -152,7 +153,7 @@ TEST_F(TimerTest, StopClearsPausedAndStopIsHarmlessWhenStopped) {
 
 TEST_F(TimerTest, RestartKeepsTickCountAndPausedAndSwitchesThePeriod) {
     RecordingTimer timer;
-    EXPECT_FALSE(timer.Restart(50)); // stopped: nothing happens
+    EXPECT_FALSE(timer.Restart(50));  // stopped: nothing happens
     EXPECT_FALSE(timer.running.load());
     EXPECT_EQ(FakeService::setCalls, 0);
 
@@ -193,7 +194,8 @@ TEST_F(TimerTest, StopWaitsForATickInProgress) {
         timer.Stop();
         stopped = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(30)); // room for a Stop that would not wait
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(30));  // room for a Stop that would not wait
     EXPECT_FALSE(stopped.load());
     timer.release = true;
     stopper.join();
@@ -269,7 +271,7 @@ TEST_F(PlatformTimerTest, TickStoppingItsOwnTimerEndsTheTicks) {
     timer.stopAt = 3;
     ASSERT_TRUE(timer.Start());
     ASSERT_TRUE(WaitFor([&] { return !timer.running.load(); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // a tick after the stop would show
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a tick after the stop would show
     EXPECT_EQ(timer.calls.load(), 3);
     EXPECT_EQ(timer.tickCount, 3u);
 }
@@ -284,10 +286,11 @@ TEST_F(PlatformTimerTest, NoTickAfterStopReturnsAndRestartContinuesTheCount) {
     ASSERT_TRUE(WaitFor([&] { return timer.calls.load() > before + 1; }));
     timer.Stop();
     int calls = timer.calls.load();
-    EXPECT_EQ(timer.tickCount, static_cast<uint32_t>(calls)); // every tick counted once, none lost to the restart
+    EXPECT_EQ(timer.tickCount,
+              static_cast<uint32_t>(calls));  // every tick counted once, none lost to the restart
     EXPECT_EQ(timer.last.load(), timer.tickCount - 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(timer.calls.load(), calls);
 }
 
-} // namespace
+}  // namespace

@@ -12,8 +12,7 @@ using Kind = VoiceLogSoundSystem::Kind;
 using EffectCommandsTest = EffectTest;
 
 // The row processing skips numbers without a command; every command has a handler.
-TEST(EffectTableLayout, OnlyTheCommandsHaveHandlers)
-{
+TEST(EffectTableLayout, OnlyTheCommandsHaveHandlers) {
     for (uint32_t number = 0; number < EffectCommandCount; ++number) {
         const bool command = (number >= 1 && number <= 40 && number != 25) ||
                              (number >= 96 && number <= 108 && number != 104);
@@ -23,11 +22,11 @@ TEST(EffectTableLayout, OnlyTheCommandsHaveHandlers)
 
 // The song compiler and the converter set memory bits by command: two commands on one bit would
 // remember each other's parameter (commands 31 and 102 share a field, not a bit).
-TEST(EffectTableLayout, EachCommandHasItsOwnMemoryBitAndMnemonic)
-{
+TEST(EffectTableLayout, EachCommandHasItsOwnMemoryBitAndMnemonic) {
     uint32_t seenA = GlobalSlideUpBit | GlobalSlideDownBit;
     uint32_t seenB = 0;
-    for (const EffectDescriptor* entry = EffectDescriptorsBegin; entry != EffectDescriptorsEnd; ++entry) {
+    for (const EffectDescriptor* entry = EffectDescriptorsBegin; entry != EffectDescriptorsEnd;
+         ++entry) {
         EXPECT_EQ(FindEffect(entry->mnemonic), entry) << entry->mnemonic;
         if (entry->memory.mask == MemoryMask::None) continue;
         uint32_t& seen = entry->memory.mask == MemoryMask::A ? seenA : seenB;
@@ -40,8 +39,7 @@ TEST(EffectTableLayout, EachCommandHasItsOwnMemoryBitAndMnemonic)
 }
 
 // Command 10 with 0 and no memory is armed but changes nothing.
-TEST_F(EffectCommandsTest, VolumeSlideUpWithZeroIsArmedAndIdle)
-{
+TEST_F(EffectCommandsTest, VolumeSlideUpWithZeroIsArmedAndIdle) {
     ModuleContent content = EffectModule();
     content.patterns[0].cell(0, 0, 1) = WithVolume(EffectCell(1, 49, E::VolumeSlideUp, 0), 90);
     Start(content);
@@ -54,8 +52,7 @@ TEST_F(EffectCommandsTest, VolumeSlideUpWithZeroIsArmedAndIdle)
 
 // Commands 99 and 100: 0xFy a fine slide by y * 4, 0xEy an extra-fine slide by y, both once on
 // the row tick; lower values a slide by p * 4 on every effect tick.
-TEST_F(EffectCommandsTest, ExtendedPortamentoSlides)
-{
+TEST_F(EffectCommandsTest, ExtendedPortamentoSlides) {
     struct Case {
         E command;
         uint8_t parameter;
@@ -63,9 +60,9 @@ TEST_F(EffectCommandsTest, ExtendedPortamentoSlides)
         int afterTick1;
     };
     const Case cases[] = {
-        {E::PortamentoUpEx, 0xF3, -12, -12},   {E::PortamentoUpEx, 0xE3, -3, -3},
-        {E::PortamentoUpEx, 0x20, 0, -128},    {E::PortamentoUpEx, 0xDF, 0, -0xDF * 4},
-        {E::PortamentoDownEx, 0xF3, 12, 12},   {E::PortamentoDownEx, 0xE3, 3, 3},
+        {E::PortamentoUpEx, 0xF3, -12, -12}, {E::PortamentoUpEx, 0xE3, -3, -3},
+        {E::PortamentoUpEx, 0x20, 0, -128},  {E::PortamentoUpEx, 0xDF, 0, -0xDF * 4},
+        {E::PortamentoDownEx, 0xF3, 12, 12}, {E::PortamentoDownEx, 0xE3, 3, 3},
         {E::PortamentoDownEx, 0x20, 0, 128},
     };
     for (const Case& c : cases) {
@@ -82,21 +79,21 @@ TEST_F(EffectCommandsTest, ExtendedPortamentoSlides)
 }
 
 // Command 101 picks a running or a fine slide: 0x37 is one fine slide up by 12 on the row tick.
-TEST_F(EffectCommandsTest, VolumeSlideExChoosesBySlideKind)
-{
+TEST_F(EffectCommandsTest, VolumeSlideExChoosesBySlideKind) {
     struct Case {
         uint8_t parameter;
         int afterRowTick;  // volume change from 100
         int afterTick1;
     };
     const Case cases[] = {
-        {0x37, 12, 12}, {0x0F, 0, -60}, {0xF0, 0, 60}, {0xFF, 60, 60},
+        {0x37, 12, 12}, {0x0F, 0, -60},   {0xF0, 0, 60}, {0xFF, 60, 60},
         {0x05, 0, -20}, {0xF5, -20, -20}, {0x30, 0, 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.parameter));
         ModuleContent content = EffectModule();
-        content.patterns[0].cell(0, 0, 1) = WithVolume(EffectCell(1, 49, E::VolumeSlideEx, c.parameter), 100);
+        content.patterns[0].cell(0, 0, 1) =
+            WithVolume(EffectCell(1, 49, E::VolumeSlideEx, c.parameter), 100);
         Start(content);
         Tick();
         EXPECT_EQ(Channel().volume - 100, c.afterRowTick);
@@ -106,8 +103,7 @@ TEST_F(EffectCommandsTest, VolumeSlideExChoosesBySlideKind)
 }
 
 // Commands 9, 12, 13 and 14 act at once.
-TEST_F(EffectCommandsTest, ImmediateVolumeCommands)
-{
+TEST_F(EffectCommandsTest, ImmediateVolumeCommands) {
     struct Case {
         E command;
         uint8_t parameter;
@@ -115,13 +111,15 @@ TEST_F(EffectCommandsTest, ImmediateVolumeCommands)
         uint8_t globalVolume;
     };
     const Case cases[] = {
-        {E::SetVolumeCommand, 33, 33, 255}, {E::FineVolumeUp, 10, 140, 255}, {E::FineVolumeUp, 63, 255, 255},
-        {E::FineVolumeDown, 10, 60, 255},   {E::FineVolumeDown, 40, 0, 255}, {E::SetGlobalVolume, 64, 100, 64},
+        {E::SetVolumeCommand, 33, 33, 255}, {E::FineVolumeUp, 10, 140, 255},
+        {E::FineVolumeUp, 63, 255, 255},    {E::FineVolumeDown, 10, 60, 255},
+        {E::FineVolumeDown, 40, 0, 255},    {E::SetGlobalVolume, 64, 100, 64},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.command));
         ModuleContent content = EffectModule();
-        content.patterns[0].cell(0, 0, 1) = WithVolume(EffectCell(1, 49, c.command, c.parameter), 100);
+        content.patterns[0].cell(0, 0, 1) =
+            WithVolume(EffectCell(1, 49, c.command, c.parameter), 100);
         Start(content);
         Tick();
         EXPECT_EQ(Channel().volume, c.volume);
@@ -130,8 +128,7 @@ TEST_F(EffectCommandsTest, ImmediateVolumeCommands)
 }
 
 // Commands 28, 29 and 30 set the panning, also for an instrument without panning envelope.
-TEST_F(EffectCommandsTest, PanningCommands)
-{
+TEST_F(EffectCommandsTest, PanningCommands) {
     struct Case {
         E command;
         uint32_t songFlags;
@@ -160,7 +157,8 @@ TEST_F(EffectCommandsTest, PanningCommands)
         {E::PanningSignedPosition, 0, 16, -8},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << static_cast<int>(c.command) << " " << static_cast<int>(c.parameter));
+        SCOPED_TRACE(testing::Message()
+                     << static_cast<int>(c.command) << " " << static_cast<int>(c.parameter));
         ModuleContent content = EffectModule();
         content.songFlags |= c.songFlags;
         content.channelDefaults = {50};
@@ -174,15 +172,14 @@ TEST_F(EffectCommandsTest, PanningCommands)
 
 // Command 32 with 0 (memory clear) releases the note at once: an instrument without volume
 // envelope drops to 0, unless the cell carries a volume byte. Command 38 does the same.
-TEST_F(EffectCommandsTest, KeyOffCommandsOnAnInstrumentWithoutEnvelope)
-{
+TEST_F(EffectCommandsTest, KeyOffCommandsOnAnInstrumentWithoutEnvelope) {
     struct Case {
         E command;
         bool cellVolume;
         uint8_t volume;
     };
-    for (const Case& c : {Case{E::NoteCut, false, 0}, Case{E::NoteCut, true, 77}, Case{E::KeyOffCommand, false, 0},
-                          Case{E::KeyOffCommand, true, 77}}) {
+    for (const Case& c : {Case{E::NoteCut, false, 0}, Case{E::NoteCut, true, 77},
+                          Case{E::KeyOffCommand, false, 0}, Case{E::KeyOffCommand, true, 77}}) {
         SCOPED_TRACE(static_cast<int>(c.command));
         ModuleContent content = EffectModule(1, 4, 3);
         content.patterns[0].cell(0, 0, 1) = EffectCell(1, 49);
@@ -201,8 +198,7 @@ TEST_F(EffectCommandsTest, KeyOffCommandsOnAnInstrumentWithoutEnvelope)
 // Command 33 with 2: the note starts on tick 2 with the sample's default volume or the cell's
 // volume byte; a cell without a note delays the note now sounding. A delay of 0 or one not below
 // the speed never sounds.
-TEST_F(EffectCommandsTest, NoteDelayStartsOnItsTick)
-{
+TEST_F(EffectCommandsTest, NoteDelayStartsOnItsTick) {
     struct Case {
         PatternCell cell;
         const char* starts;  // per tick of row 1: S where a voice starts
@@ -238,11 +234,11 @@ TEST_F(EffectCommandsTest, NoteDelayStartsOnItsTick)
 }
 
 // A note delay on a channel that has nothing to delay arms nothing.
-TEST_F(EffectCommandsTest, NoteDelayWithoutANoteArmsNothing)
-{
+TEST_F(EffectCommandsTest, NoteDelayWithoutANoteArmsNothing) {
     ModuleContent content = EffectModule();
     content.patterns[0].cell(0, 0, 1) = EffectCell(0, 0, E::NoteDelay, 2);
-    content.patterns[0].cell(1, 0, 1) = EffectCell(0, 61, E::NoteDelay, 2);  // no instrument anywhere
+    content.patterns[0].cell(1, 0, 1) =
+        EffectCell(0, 61, E::NoteDelay, 2);  // no instrument anywhere
     Start(content);
     Tick();
     EXPECT_EQ(Channel().delayActive, 0);
@@ -253,8 +249,7 @@ TEST_F(EffectCommandsTest, NoteDelayWithoutANoteArmsNothing)
 }
 
 // Commands 24 and 34 start the voice themselves: 24 at the offset, 34 only with a parameter.
-TEST_F(EffectCommandsTest, SampleOffsetAndConditionalTrigger)
-{
+TEST_F(EffectCommandsTest, SampleOffsetAndConditionalTrigger) {
     struct Case {
         PatternCell cell;
         size_t starts;
@@ -280,8 +275,7 @@ TEST_F(EffectCommandsTest, SampleOffsetAndConditionalTrigger)
 }
 
 // Command 36 with 0 keeps the speed; command 37 changes the tempo.
-TEST_F(EffectCommandsTest, SpeedAndTempo)
-{
+TEST_F(EffectCommandsTest, SpeedAndTempo) {
     ModuleContent content = EffectModule(1, 8, 6);
     content.patterns[0].cell(0, 0, 1) = EffectCell(1, 49, E::SetSpeed, 0, E::SetTempo, 150);
     content.patterns[0].cell(1, 0, 1) = EffectCell(0, 0, E::SetSpeed, 3);
@@ -298,8 +292,7 @@ TEST_F(EffectCommandsTest, SpeedAndTempo)
 
 // Command 27 sets the tuning of the played sample by pitch mode and sounds the note with it;
 // the channel's period stays.
-TEST_F(EffectCommandsTest, SetFinetuneByPitchMode)
-{
+TEST_F(EffectCommandsTest, SetFinetuneByPitchMode) {
     struct Case {
         uint32_t songFlags;
         uint32_t initialTuning;
@@ -307,9 +300,9 @@ TEST_F(EffectCommandsTest, SetFinetuneByPitchMode)
         uint32_t tuning;
     };
     const Case cases[] = {
-        {LinearMode, 128, 0x7F, 255}, {LinearMode, 128, 0x80, 0},    {LinearMode, 128, 0xFF, 127},
-        {0, 8363, 3, 8529},           {0, 8363, 20, FinetuneRateTable[15]},
-        {AmigaFinetuneMode, 128, 5, 128},
+        {LinearMode, 128, 0x7F, 255},         {LinearMode, 128, 0x80, 0},
+        {LinearMode, 128, 0xFF, 127},         {0, 8363, 3, 8529},
+        {0, 8363, 20, FinetuneRateTable[15]}, {AmigaFinetuneMode, 128, 5, 128},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.songFlags << " " << static_cast<int>(c.parameter));
@@ -330,8 +323,7 @@ TEST_F(EffectCommandsTest, SetFinetuneByPitchMode)
 
 // The tone portamento target rule: a cell without a note keeps the target; without any target
 // or instrument nothing is armed; a target equal to the period arms nothing.
-TEST_F(EffectCommandsTest, TonePortamentoTargetRule)
-{
+TEST_F(EffectCommandsTest, TonePortamentoTargetRule) {
     struct Case {
         PatternCell first;
         PatternCell second;
@@ -364,13 +356,14 @@ TEST_F(EffectCommandsTest, TonePortamentoTargetRule)
 }
 
 // The vibrato commands keep a running speed or depth for a nibble of 0 and need a period.
-TEST_F(EffectCommandsTest, VibratoAndTremoloSettings)
-{
+TEST_F(EffectCommandsTest, VibratoAndTremoloSettings) {
     ModuleContent content = EffectModule(1, 4, 2);
     content.patterns[0].cell(0, 0, 1) = EffectCell(0, 0, E::Vibrato, 0x35);  // no period yet
-    content.patterns[0].cell(1, 0, 1) = EffectCell(1, 49, E::Vibrato, 0x35, E::VibratoWaveform, 0x0E);
+    content.patterns[0].cell(1, 0, 1) =
+        EffectCell(1, 49, E::Vibrato, 0x35, E::VibratoWaveform, 0x0E);
     content.patterns[0].cell(2, 0, 1) = EffectCell(0, 0, E::FineVibrato, 0x07, E::Tremolo, 0x90);
-    content.patterns[0].cell(3, 0, 1) = EffectCell(0, 0, E::Vibrato, 0x20, E::TremoloWaveform, 0xFB);
+    content.patterns[0].cell(3, 0, 1) =
+        EffectCell(0, 0, E::Vibrato, 0x20, E::TremoloWaveform, 0xFB);
     Start(content);
     Tick();
     EXPECT_EQ(Channel().vibratoActive, 0);
@@ -393,8 +386,7 @@ TEST_F(EffectCommandsTest, VibratoAndTremoloSettings)
 }
 
 // Command 1 needs a note and an instrument.
-TEST_F(EffectCommandsTest, ArpeggioNeedsANote)
-{
+TEST_F(EffectCommandsTest, ArpeggioNeedsANote) {
     ModuleContent content = EffectModule();
     content.patterns[0].cell(0, 0, 1) = EffectCell(0, 0, E::Arpeggio, 0x47);
     Start(content);
@@ -405,8 +397,7 @@ TEST_F(EffectCommandsTest, ArpeggioNeedsANote)
 
 // Command 35 with songFlags 0x08 keeps the stored on and off times: 0 after the song reset,
 // which silences the channel for the row.
-TEST_F(EffectCommandsTest, TremorKeepsStoredTimesUnderFlag)
-{
+TEST_F(EffectCommandsTest, TremorKeepsStoredTimesUnderFlag) {
     ModuleContent content = EffectModule();
     content.songFlags |= TremorKeepsTimes;
     content.patterns[0].cell(0, 0, 1) = EffectCell(1, 49, E::Tremor, 0x21);

@@ -18,8 +18,7 @@ class EffectFlowTest : public EffectTest {
 protected:
     // The order and row of each of the next `rows` row ticks (at speed 1). After every row the
     // row pointer must name the row that the order position and the row counter name.
-    std::vector<Position> Play(int rows)
-    {
+    std::vector<Position> Play(int rows) {
         std::vector<Position> played;
         for (int i = 0; i < rows; ++i) {
             Tick();
@@ -34,8 +33,7 @@ protected:
 };
 
 // Command 21 with 0x16 goes on at row 16 of the next order's pattern.
-TEST_F(EffectFlowTest, PatternBreakReadsDecimalDigits)
-{
+TEST_F(EffectFlowTest, PatternBreakReadsDecimalDigits) {
     ModuleContent content = EffectModule(1, 32, 1, 2);
     content.patterns[0].cell(2, 0, 1) = EffectCell(0, 0, E::PatternBreak, 0x16);
     content.patterns[1].cell(16, 0, 1) = EffectCell(1, 61);
@@ -46,8 +44,7 @@ TEST_F(EffectFlowTest, PatternBreakReadsDecimalDigits)
 
 // A break to a row beyond the pattern reached starts that pattern at row 0: its cells there
 // would belong to no row of it.
-TEST_F(EffectFlowTest, PatternBreakPastThePatternEndStartsAtRowZero)
-{
+TEST_F(EffectFlowTest, PatternBreakPastThePatternEndStartsAtRowZero) {
     ModuleContent content = EffectModule(1, 32, 1, 2);
     content.patterns[1] = ModulePattern::Empty(8, 1);
     content.patterns[1].cell(0, 0, 1) = EffectCell(1, 49);
@@ -59,8 +56,7 @@ TEST_F(EffectFlowTest, PatternBreakPastThePatternEndStartsAtRowZero)
 
 // A jump and a break in one row: with the jump first the song goes on at the break's row of the
 // jump's order; with the break first the jump's row 0 wins.
-TEST_F(EffectFlowTest, JumpAndBreakInOneRow)
-{
+TEST_F(EffectFlowTest, JumpAndBreakInOneRow) {
     struct Case {
         E first;
         uint8_t firstParameter;
@@ -87,8 +83,7 @@ TEST_F(EffectFlowTest, JumpAndBreakInOneRow)
 
 // Start mark on row 4, end mark with 2 on row 7: rows 4 to 7 play three times, then the song
 // goes on; a later end mark without a new start mark does nothing.
-TEST_F(EffectFlowTest, PatternLoopPlaysThreeTimes)
-{
+TEST_F(EffectFlowTest, PatternLoopPlaysThreeTimes) {
     ModuleContent content = EffectModule(1, 12, 1);
     content.patterns[0].cell(4, 0, 1) = EffectCell(0, 0, E::PatternLoop, 0);
     content.patterns[0].cell(7, 0, 1) = EffectCell(0, 0, E::PatternLoop, 2);
@@ -96,24 +91,24 @@ TEST_F(EffectFlowTest, PatternLoopPlaysThreeTimes)
     Start(content);
     std::vector<int> rows;
     for (const Position& p : Play(20)) rows.push_back(p.second);
-    EXPECT_EQ(rows, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 4, 5, 6, 7, 4, 5, 6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(rows,
+              (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 4, 5, 6, 7, 4, 5, 6, 7, 8, 9, 10, 11}));
 }
 
 // An end mark without a start mark, or with one left behind in another pattern, does nothing.
-TEST_F(EffectFlowTest, PatternLoopNeedsAStartInThePattern)
-{
+TEST_F(EffectFlowTest, PatternLoopNeedsAStartInThePattern) {
     ModuleContent content = EffectModule(1, 4, 1, 2);
     content.patterns[0].cell(1, 0, 1) = EffectCell(0, 0, E::PatternLoop, 1);
     content.patterns[0].cell(2, 0, 1) = EffectCell(0, 0, E::PatternLoop, 0);
     content.patterns[1].cell(2, 0, 1) = EffectCell(0, 0, E::PatternLoop, 1);
     Start(content);
-    EXPECT_EQ(Play(8), (std::vector<Position>{{0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 0}, {1, 1}, {1, 2}, {1, 3}}));
+    EXPECT_EQ(Play(8), (std::vector<Position>{
+                           {0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 0}, {1, 1}, {1, 2}, {1, 3}}));
 }
 
 // Command 23 with 2: the row plays three times, its note starts once and its effects run on
 // every pass. With 0 the row plays once.
-TEST_F(EffectFlowTest, PatternDelayRepeatsTheRow)
-{
+TEST_F(EffectFlowTest, PatternDelayRepeatsTheRow) {
     struct Case {
         uint8_t parameter;
         std::vector<int> rows;
@@ -139,8 +134,7 @@ TEST_F(EffectFlowTest, PatternDelayRepeatsTheRow)
 }
 
 // The repeat count is the player's: two channels holding command 23 share it.
-TEST_F(EffectFlowTest, PatternDelayCountIsShared)
-{
+TEST_F(EffectFlowTest, PatternDelayCountIsShared) {
     ModuleContent content = EffectModule(2, 8, 1);
     content.patterns[0].cell(1, 0, 2) = EffectCell(0, 0, E::PatternDelay, 2);
     content.patterns[0].cell(1, 1, 2) = EffectCell(0, 0, E::PatternDelay, 2);
@@ -153,13 +147,13 @@ TEST_F(EffectFlowTest, PatternDelayCountIsShared)
 // A row that ends a loop and repeats itself: the repeat finishes first, then the loop's jump
 // applies, and the end mark counts once per visit of the row. With the loop in the last pattern
 // and a jump before it in the row, the song never leaves the pattern it is playing.
-TEST_F(EffectFlowTest, LoopEndAndRowRepeatInOneRow)
-{
+TEST_F(EffectFlowTest, LoopEndAndRowRepeatInOneRow) {
     struct Case {
         const char* name;
         uint8_t loopCount;
         uint8_t repeat;
-        bool jumpFirst;  // a jump to the longer pattern 0 in the channel before: taken when the loop is done
+        bool jumpFirst;  // a jump to the longer pattern 0 in the channel before: taken when the
+                         // loop is done
         std::vector<int> rows;
     };
     const Case cases[] = {
@@ -176,10 +170,12 @@ TEST_F(EffectFlowTest, LoopEndAndRowRepeatInOneRow)
         content.patterns[1] = ModulePattern::Empty(4, 2);
         content.patterns[1].cell(1, 1, 2) = EffectCell(0, 0, E::PatternLoop, 0);
         if (c.jumpFirst) content.patterns[1].cell(2, 0, 2) = EffectCell(0, 0, E::PositionJump, 0);
-        content.patterns[1].cell(2, 1, 2) = EffectCell(0, 0, E::PatternLoop, c.loopCount, E::PatternDelay, c.repeat);
+        content.patterns[1].cell(2, 1, 2) =
+            EffectCell(0, 0, E::PatternLoop, c.loopCount, E::PatternDelay, c.repeat);
         Start(content);
         std::vector<int> rows;
-        for (const Position& p : Play(static_cast<int>(c.rows.size()) + 1)) rows.push_back(p.second);
+        for (const Position& p : Play(static_cast<int>(c.rows.size()) + 1))
+            rows.push_back(p.second);
         rows.erase(rows.begin());  // order 0, row 0 jumps to order 1
         EXPECT_EQ(rows, c.rows);
     }

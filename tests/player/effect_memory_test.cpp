@@ -8,8 +8,7 @@ using Kind = VoiceLogSoundSystem::Kind;
 using EffectMemoryTest = EffectTest;
 
 // Command 2 with 0x10 slides 64 per tick; a following row with 0 slides again only with memory.
-TEST_F(EffectMemoryTest, PortamentoUpRemembersItsAmount)
-{
+TEST_F(EffectMemoryTest, PortamentoUpRemembersItsAmount) {
     struct Case {
         uint32_t maskA;
         uint16_t periodAfterRow1;
@@ -29,15 +28,15 @@ TEST_F(EffectMemoryTest, PortamentoUpRemembersItsAmount)
 }
 
 // The fine slides remember the amount (parameter * 4), the extra-fine ones the parameter.
-TEST_F(EffectMemoryTest, FineSlidesRememberTheirAmounts)
-{
+TEST_F(EffectMemoryTest, FineSlidesRememberTheirAmounts) {
     struct Case {
         E command;
         uint32_t bit;
         int delta;  // period change of the row with parameter 0
     };
-    for (const Case& c : {Case{E::FinePortamentoUp, 0x10, -12}, Case{E::FinePortamentoDown, 0x20, 12},
-                          Case{E::ExtraFinePortamentoUp, 0x40, -3}, Case{E::ExtraFinePortamentoDown, 0x80, 3}}) {
+    for (const Case& c :
+         {Case{E::FinePortamentoUp, 0x10, -12}, Case{E::FinePortamentoDown, 0x20, 12},
+          Case{E::ExtraFinePortamentoUp, 0x40, -3}, Case{E::ExtraFinePortamentoDown, 0x80, 3}}) {
         SCOPED_TRACE(static_cast<int>(c.command));
         ModuleContent content = EffectModule(1, 4, 2);
         content.memoryMaskA = c.bit;
@@ -52,8 +51,7 @@ TEST_F(EffectMemoryTest, FineSlidesRememberTheirAmounts)
 }
 
 // Command 24 remembers the offset (parameter * 256).
-TEST_F(EffectMemoryTest, SampleOffsetRemembersTheOffset)
-{
+TEST_F(EffectMemoryTest, SampleOffsetRemembersTheOffset) {
     for (uint32_t mask : {0x8000u, 0u}) {
         SCOPED_TRACE(mask);
         ModuleContent content = EffectModule(1, 4, 1);
@@ -70,8 +68,7 @@ TEST_F(EffectMemoryTest, SampleOffsetRemembersTheOffset)
 }
 
 // Commands 31 and 102 keep their memory in one field: each recalls what the other remembered.
-TEST_F(EffectMemoryTest, RetriggerCommandsShareOneMemory)
-{
+TEST_F(EffectMemoryTest, RetriggerCommandsShareOneMemory) {
     struct Case {
         E first;
         uint8_t firstParameter;
@@ -100,8 +97,7 @@ TEST_F(EffectMemoryTest, RetriggerCommandsShareOneMemory)
 // Command 97 on consecutive rows with 0x01 and 0x00 (memory B 0x2): both rows slide the volume
 // down by 4 per tick and the vibrato runs on with its speed and depth. Without the memory the
 // second row slides by 0.
-TEST_F(EffectMemoryTest, VibratoVolumeSlideKeepsTheVibrato)
-{
+TEST_F(EffectMemoryTest, VibratoVolumeSlideKeepsTheVibrato) {
     struct Case {
         uint32_t maskB;
         uint8_t volumeAfterRow2;
@@ -130,8 +126,7 @@ TEST_F(EffectMemoryTest, VibratoVolumeSlideKeepsTheVibrato)
 // Combined commands apply their own bit to the whole parameter, then the simpler command its
 // own: command 96 with 0 recalls 0x20 through B 0x1; through A 0x100 alone it is a slide down by
 // y = 0.
-TEST_F(EffectMemoryTest, CombinedCommandsApplyTheirOwnBitFirst)
-{
+TEST_F(EffectMemoryTest, CombinedCommandsApplyTheirOwnBitFirst) {
     struct Case {
         uint32_t maskA;
         uint32_t maskB;
@@ -141,7 +136,8 @@ TEST_F(EffectMemoryTest, CombinedCommandsApplyTheirOwnBitFirst)
         ModuleContent content = EffectModule(1, 4, 2);
         content.memoryMaskA = c.maskA;
         content.memoryMaskB = c.maskB;
-        content.patterns[0].cell(0, 0, 1) = WithVolume(EffectCell(1, 49, E::VolumeSlide, 0x20), 100);
+        content.patterns[0].cell(0, 0, 1) =
+            WithVolume(EffectCell(1, 49, E::VolumeSlide, 0x20), 100);
         content.patterns[0].cell(1, 0, 1) = EffectCell(0, 0, E::VolumeSlide, 0x00);
         Start(content);
         Tick(4);
@@ -151,8 +147,7 @@ TEST_F(EffectMemoryTest, CombinedCommandsApplyTheirOwnBitFirst)
 
 // The global-slide helpers have bits of their own in memoryMaskA: command 103 with 0 goes to
 // GlobalSlideDown(0), which recalls 3 through A 0x1000000.
-TEST_F(EffectMemoryTest, GlobalSlideHelpersHaveTheirOwnBits)
-{
+TEST_F(EffectMemoryTest, GlobalSlideHelpersHaveTheirOwnBits) {
     struct Case {
         uint32_t maskA;
         uint32_t maskB;
@@ -169,7 +164,8 @@ TEST_F(EffectMemoryTest, GlobalSlideHelpersHaveTheirOwnBits)
         ModuleContent content = EffectModule(1, 4, 2);
         content.memoryMaskA = c.maskA;
         content.memoryMaskB = c.maskB;
-        content.patterns[0].cell(0, 0, 1) = EffectCell(1, 49, E::GlobalVolumeSlide, c.firstParameter);
+        content.patterns[0].cell(0, 0, 1) =
+            EffectCell(1, 49, E::GlobalVolumeSlide, c.firstParameter);
         content.patterns[0].cell(1, 0, 1) = EffectCell(0, 0, E::GlobalVolumeSlide, 0x00);
         Start(content);
         Tick(2);

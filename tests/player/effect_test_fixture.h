@@ -26,26 +26,22 @@ public:
         uint32_t frame;
     };
 
-    VoiceLogSoundSystem()
-    {
+    VoiceLogSoundSystem() {
         maxVoices = 8;
         setVoiceCount(8);
     }
 
-    void startVoice(Voice* voice, uint32_t startFrame) override
-    {
+    void startVoice(Voice* voice, uint32_t startFrame) override {
         voice->flags |= VoicePlaying;
         ++playingVoices;
         events.push_back({Kind::Start, voiceIndex(voice), startFrame});
     }
-    void stopVoice(Voice* voice) override
-    {
+    void stopVoice(Voice* voice) override {
         events.push_back({Kind::Stop, voiceIndex(voice), 0});
         endPlaying(voice);
         releaseVoice(voice);
     }
-    void setVoicePosition(Voice* voice, uint32_t frame) override
-    {
+    void setVoicePosition(Voice* voice, uint32_t frame) override {
         events.push_back({Kind::Position, voiceIndex(voice), frame});
     }
     uint32_t getVoicePosition(Voice*) override { return 0; }
@@ -55,8 +51,7 @@ public:
     void resumeRateCallback(void*) override {}
     void removeRateCallback(void*) override {}
 
-    size_t Count(Kind kind) const
-    {
+    size_t Count(Kind kind) const {
         size_t count = 0;
         for (const Event& event : events) count += event.kind == kind ? 1 : 0;
         return count;
@@ -66,12 +61,14 @@ public:
 };
 
 // Effect numbers as cell bytes.
-constexpr uint8_t Fx(EffectCommand command) { return static_cast<uint8_t>(command); }
+constexpr uint8_t Fx(EffectCommand command) {
+    return static_cast<uint8_t>(command);
+}
 
 // A cell: instrument, note and up to two effect columns.
-inline PatternCell EffectCell(uint16_t instrument, uint8_t note, EffectCommand effect1 = EffectCommand(0),
-                              uint8_t param1 = 0, EffectCommand effect2 = EffectCommand(0), uint8_t param2 = 0)
-{
+inline PatternCell EffectCell(uint16_t instrument, uint8_t note,
+                              EffectCommand effect1 = EffectCommand(0), uint8_t param1 = 0,
+                              EffectCommand effect2 = EffectCommand(0), uint8_t param2 = 0) {
     PatternCell cell = {};
     cell.instrument = instrument;
     cell.note = note;
@@ -83,8 +80,7 @@ inline PatternCell EffectCell(uint16_t instrument, uint8_t note, EffectCommand e
 }
 
 // The same cell carrying a volume byte.
-inline PatternCell WithVolume(PatternCell cell, uint8_t volume)
-{
+inline PatternCell WithVolume(PatternCell cell, uint8_t volume) {
     cell.effect1 |= CellVolumeFlag;
     cell.volume = volume;
     return cell;
@@ -95,8 +91,8 @@ constexpr uint8_t DefaultSampleVolume = 180;
 // A LinearMode module: `channels` channels, `patterns` empty patterns of `rows` rows played in
 // order, instrument 1 on sample 0 (a looped 4096-frame sample, tuning 128, default volume 180).
 // In LinearMode note n has period 7680 - (n - 1) * 64: note 49 is 4608.
-inline ModuleContent EffectModule(uint32_t channels = 1, uint32_t rows = 8, uint8_t speed = 6, uint32_t patterns = 1)
-{
+inline ModuleContent EffectModule(uint32_t channels = 1, uint32_t rows = 8, uint8_t speed = 6,
+                                  uint32_t patterns = 1) {
     ModuleContent content;
     content.songFlags = LinearMode;
     content.channelCount = channels;
@@ -116,15 +112,16 @@ inline ModuleContent EffectModule(uint32_t channels = 1, uint32_t rows = 8, uint
     return content;
 }
 
-inline uint16_t LinearPeriod(uint8_t note) { return static_cast<uint16_t>(7680 - (note - 1) * 64); }
+inline uint16_t LinearPeriod(uint8_t note) {
+    return static_cast<uint16_t>(7680 - (note - 1) * 64);
+}
 
 // A player on a VoiceLogSoundSystem, driven tick by tick.
 class EffectTest : public ::testing::Test {
 protected:
     void TearDown() override { Stop(); }
 
-    void Stop()
-    {
+    void Stop() {
         if (player != nullptr) player->destroy(DestroyAndFree);
         if (sound != nullptr) sound->destroy(DestroyAndFree);
         player = nullptr;
@@ -133,8 +130,7 @@ protected:
 
     // Loads the module and plays it on a new sound system, replacing what an earlier Start
     // built; the first Tick plays row 0 of order 0.
-    void Start(const ModuleContent& content)
-    {
+    void Start(const ModuleContent& content) {
         Stop();
         sound = NewObject<VoiceLogSoundSystem>();
         ASSERT_NE(sound, nullptr);
@@ -143,21 +139,20 @@ protected:
         std::vector<uint8_t> bytes = BuildModuleImage(content);
         image.assign((bytes.size() + 3) / 4, 0);
         std::memcpy(image.data(), bytes.data(), bytes.size());
-        ASSERT_TRUE(player->load(reinterpret_cast<uint8_t*>(image.data()), static_cast<uint32_t>(bytes.size())))
+        ASSERT_TRUE(player->load(reinterpret_cast<uint8_t*>(image.data()),
+                                 static_cast<uint32_t>(bytes.size())))
             << (player->loadError != nullptr ? player->loadError : "");
         player->play();
     }
 
-    void Tick(int count = 1)
-    {
+    void Tick(int count = 1) {
         for (int i = 0; i < count; ++i) ModulePlayer::PlayerTick(nullptr, player, 0);
     }
 
     ChannelState& Channel(uint32_t index = 0) { return player->channels[index]; }
 
     // The voice volume the channel's voice was last given; -1 without a voice.
-    int VoiceVolume(uint32_t index = 0)
-    {
+    int VoiceVolume(uint32_t index = 0) {
         Voice* voice = Channel(index).voice;
         return voice != nullptr ? voice->volume : -1;
     }

@@ -22,7 +22,8 @@ struct Envelope {
     }
     std::vector<int> Run(int ticks, uint8_t keyOn = 1) {
         std::vector<int> values;
-        for (int i = 0; i < ticks; ++i) values.push_back(static_cast<int16_t>(StepEnvelope(state, keyOn, 255)));
+        for (int i = 0; i < ticks; ++i)
+            values.push_back(static_cast<int16_t>(StepEnvelope(state, keyOn, 255)));
         return values;
     }
 };
@@ -99,7 +100,8 @@ TEST(StepEnvelope, ADisabledEnvelopeReturnsTheDefaultAndStaysUntouched) {
 
 TEST(StepEnvelope, PointIndexesPastTheStoredPointsAreHeldAtTheLast) {
     std::vector<EnvelopePoint> points;
-    for (int16_t i = 0; i < 12; ++i) points.push_back({static_cast<int16_t>(i * 2), static_cast<int16_t>(i * 10)});
+    for (int16_t i = 0; i < 12; ++i)
+        points.push_back({static_cast<int16_t>(i * 2), static_cast<int16_t>(i * 10)});
     Envelope envelope(points);
     envelope.state.pointCount = 40;
     envelope.state.loopEnabled = 1;

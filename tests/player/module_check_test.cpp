@@ -7,16 +7,16 @@ namespace {
 
 using namespace moduletest;
 
-uint64_t HeaderField(size_t offset) { return offset; }
+uint64_t HeaderField(size_t offset) {
+    return offset;
+}
 
 // Offset of the length prefix of a section.
-uint64_t SectionPrefix(const ModuleLayout& layout, uint32_t section)
-{
+uint64_t SectionPrefix(const ModuleLayout& layout, uint32_t section) {
     return layout.sections[section].offset - sizeof(uint32_t);
 }
 
-uint64_t TableEntry(const ModuleLayout& layout, uint32_t section, uint32_t index)
-{
+uint64_t TableEntry(const ModuleLayout& layout, uint32_t section, uint32_t index) {
     return layout.sections[section].offset + uint64_t{index} * sizeof(uint32_t);
 }
 
@@ -30,68 +30,102 @@ struct Corruption {
     std::function<uint64_t(const ModuleLayout&)> offset;
 };
 
-std::vector<Corruption> Corruptions()
-{
+std::vector<Corruption> Corruptions() {
     using L = const ModuleLayout&;
     return {
-        {"BadMagic", true, [](ModuleImage& m, L) { m.data()[3] = 'U'; },
-         LoadCheck::BadMagic, 0, [](L) { return HeaderField(offsetof(ModuleHeader, magic)); }},
-        {"BadVersion", true, [](ModuleImage& m, L) { m.putU16(offsetof(ModuleHeader, formatVersion), 2); },
-         LoadCheck::BadVersion, 0, [](L) { return HeaderField(offsetof(ModuleHeader, formatVersion)); }},
-        {"BadRevision", true, [](ModuleImage& m, L) { m.data()[offsetof(ModuleHeader, formatRevision)] = 0; },
-         LoadCheck::BadRevision, 0, [](L) { return HeaderField(offsetof(ModuleHeader, formatRevision)); }},
+        {"BadMagic", true, [](ModuleImage& m, L) { m.data()[3] = 'U'; }, LoadCheck::BadMagic, 0,
+         [](L) { return HeaderField(offsetof(ModuleHeader, magic)); }},
+        {"BadVersion", true,
+         [](ModuleImage& m, L) { m.putU16(offsetof(ModuleHeader, formatVersion), 2); },
+         LoadCheck::BadVersion, 0,
+         [](L) { return HeaderField(offsetof(ModuleHeader, formatVersion)); }},
+        {"BadRevision", true,
+         [](ModuleImage& m, L) { m.data()[offsetof(ModuleHeader, formatRevision)] = 0; },
+         LoadCheck::BadRevision, 0,
+         [](L) { return HeaderField(offsetof(ModuleHeader, formatRevision)); }},
         {"HeaderCut", true, [](ModuleImage& m, L) { m.size = ModuleHeaderSize - 1; },
          LoadCheck::HeaderTruncated, 0, [](L) { return uint64_t{ModuleHeaderSize - 1}; }},
-        {"NoChannels", true, [](ModuleImage& m, L) { m.putU32(offsetof(ModuleHeader, channelCount), 0); },
-         LoadCheck::ChannelCountRange, 0, [](L) { return HeaderField(offsetof(ModuleHeader, channelCount)); }},
+        {"NoChannels", true,
+         [](ModuleImage& m, L) { m.putU32(offsetof(ModuleHeader, channelCount), 0); },
+         LoadCheck::ChannelCountRange, 0,
+         [](L) { return HeaderField(offsetof(ModuleHeader, channelCount)); }},
         {"TooManyChannels", true,
-         [](ModuleImage& m, L) { m.putU32(offsetof(ModuleHeader, channelCount), MaxChannelCount + 1); },
-         LoadCheck::ChannelCountRange, 0, [](L) { return HeaderField(offsetof(ModuleHeader, channelCount)); }},
-        {"NoPatterns", true, [](ModuleImage& m, L) { m.putU32(offsetof(ModuleHeader, patternCount), 0); },
-         LoadCheck::PatternCountRange, 0, [](L) { return HeaderField(offsetof(ModuleHeader, patternCount)); }},
+         [](ModuleImage& m, L) {
+             m.putU32(offsetof(ModuleHeader, channelCount), MaxChannelCount + 1);
+         },
+         LoadCheck::ChannelCountRange, 0,
+         [](L) { return HeaderField(offsetof(ModuleHeader, channelCount)); }},
+        {"NoPatterns", true,
+         [](ModuleImage& m, L) { m.putU32(offsetof(ModuleHeader, patternCount), 0); },
+         LoadCheck::PatternCountRange, 0,
+         [](L) { return HeaderField(offsetof(ModuleHeader, patternCount)); }},
         {"TooManyPatterns", true,
-         [](ModuleImage& m, L) { m.putU32(offsetof(ModuleHeader, patternCount), MaxPatternCount + 1); },
-         LoadCheck::PatternCountRange, 0, [](L) { return HeaderField(offsetof(ModuleHeader, patternCount)); }},
-        {"NoOrders", true, [](ModuleImage& m, L) { m.putU32(offsetof(ModuleHeader, orderCount), 0); },
-         LoadCheck::OrderCountRange, 0, [](L) { return HeaderField(offsetof(ModuleHeader, orderCount)); }},
-        {"TooManyOrders", true, [](ModuleImage& m, L) { m.putU32(offsetof(ModuleHeader, orderCount), 256); },
-         LoadCheck::OrderCountRange, 0, [](L) { return HeaderField(offsetof(ModuleHeader, orderCount)); }},
+         [](ModuleImage& m, L) {
+             m.putU32(offsetof(ModuleHeader, patternCount), MaxPatternCount + 1);
+         },
+         LoadCheck::PatternCountRange, 0,
+         [](L) { return HeaderField(offsetof(ModuleHeader, patternCount)); }},
+        {"NoOrders", true,
+         [](ModuleImage& m, L) { m.putU32(offsetof(ModuleHeader, orderCount), 0); },
+         LoadCheck::OrderCountRange, 0,
+         [](L) { return HeaderField(offsetof(ModuleHeader, orderCount)); }},
+        {"TooManyOrders", true,
+         [](ModuleImage& m, L) { m.putU32(offsetof(ModuleHeader, orderCount), 256); },
+         LoadCheck::OrderCountRange, 0,
+         [](L) { return HeaderField(offsetof(ModuleHeader, orderCount)); }},
         {"TooManySamples", true,
-         [](ModuleImage& m, L) { m.putU32(offsetof(ModuleHeader, sampleCount), MaxSampleCount + 1); },
-         LoadCheck::SampleCountRange, 0, [](L) { return HeaderField(offsetof(ModuleHeader, sampleCount)); }},
-        {"TempoBelowThree", true, [](ModuleImage& m, L) { m.data()[offsetof(ModuleHeader, initialTempo)] = 2; },
-         LoadCheck::InitialTempoTooLow, 0, [](L) { return HeaderField(offsetof(ModuleHeader, initialTempo)); }},
+         [](ModuleImage& m, L) {
+             m.putU32(offsetof(ModuleHeader, sampleCount), MaxSampleCount + 1);
+         },
+         LoadCheck::SampleCountRange, 0,
+         [](L) { return HeaderField(offsetof(ModuleHeader, sampleCount)); }},
+        {"TempoBelowThree", true,
+         [](ModuleImage& m, L) { m.data()[offsetof(ModuleHeader, initialTempo)] = 2; },
+         LoadCheck::InitialTempoTooLow, 0,
+         [](L) { return HeaderField(offsetof(ModuleHeader, initialTempo)); }},
         {"PackedSizeCut", true, [](ModuleImage& m, L) { m.size = PackedSizeOffset + 2; },
          LoadCheck::PatternSizeTruncated, 0, [](L) { return uint64_t{PatternDataSizeOffset}; }},
         {"PatternDataSizeHalfRow", true,
          [](ModuleImage& m, L l) { m.putU32(PatternDataSizeOffset, l.patternDataSize + 8); },
          LoadCheck::PatternSizeNotWholeRows, 0, [](L) { return uint64_t{PatternDataSizeOffset}; }},
-        {"PackedRunsPastImage", true, [](ModuleImage& m, L) { m.putU32(PackedSizeOffset, 0xFFFFFFF0u); },
+        {"PackedRunsPastImage", true,
+         [](ModuleImage& m, L) { m.putU32(PackedSizeOffset, 0xFFFFFFF0u); },
          LoadCheck::PatternDataTruncated, 0, [](L) { return uint64_t{PackedRunsOffset}; }},
-        {"RawCellsPastImage", false, [](ModuleImage& m, L) { m.putU32(PatternDataSizeOffset, 0xFFFFFFF0u); },
+        {"RawCellsPastImage", false,
+         [](ModuleImage& m, L) { m.putU32(PatternDataSizeOffset, 0xFFFFFFF0u); },
          LoadCheck::PatternDataTruncated, 0, [](L) { return uint64_t{RawPatternDataOffset}; }},
         {"RunSkipsPastBuffer", true, [](ModuleImage& m, L) { m.data()[PackedRunsOffset] = 255; },
          LoadCheck::PackedRunOverflow, 0, [](L) { return uint64_t{PackedRunsOffset}; }},
         {"LastRunOneCellTooFar", true,
-         // The second run stores pattern 1, row 1, channel 1: the last cell. One more skip is too far.
+         // The second run stores pattern 1, row 1, channel 1: the last cell. One more skip is too
+         // far.
          [](ModuleImage& m, L) { ++m.data()[PackedRunsOffset + PackedRunSize]; },
-         LoadCheck::PackedRunOverflow, 1, [](L) { return uint64_t{PackedRunsOffset + PackedRunSize}; }},
+         LoadCheck::PackedRunOverflow, 1,
+         [](L) { return uint64_t{PackedRunsOffset + PackedRunSize}; }},
         {"InstrumentSectionPastImage", true,
          [](ModuleImage& m, L l) { m.putU32(SectionPrefix(l, SectionInstruments), 0x7FFFFFFF); },
-         LoadCheck::SectionTruncated, SectionInstruments, [](L l) { return SectionPrefix(l, SectionInstruments); }},
+         LoadCheck::SectionTruncated, SectionInstruments,
+         [](L l) { return SectionPrefix(l, SectionInstruments); }},
         {"ImageEndsInChannelDefaults", true,
          [](ModuleImage& m, L l) { m.size = l.sections[SectionChannelDefaults].offset + 1; },
          LoadCheck::SectionTruncated, SectionChannelDefaults,
          [](L l) { return SectionPrefix(l, SectionChannelDefaults); }},
         {"ImageEndsBeforeLengthPrefix", true,
-         [](ModuleImage& m, L l) { m.size = static_cast<uint32_t>(SectionPrefix(l, SectionOrderList) + 3); },
-         LoadCheck::SectionTruncated, SectionOrderList, [](L l) { return SectionPrefix(l, SectionOrderList); }},
+         [](ModuleImage& m, L l) {
+             m.size = static_cast<uint32_t>(SectionPrefix(l, SectionOrderList) + 3);
+         },
+         LoadCheck::SectionTruncated, SectionOrderList,
+         [](L l) { return SectionPrefix(l, SectionOrderList); }},
         {"OrderSectionShorterThanCount", true,
          [](ModuleImage& m, L l) { m.putU32(SectionPrefix(l, SectionOrderList), 4); },
-         LoadCheck::SectionTooShort, SectionOrderList, [](L l) { return SectionPrefix(l, SectionOrderList); }},
+         LoadCheck::SectionTooShort, SectionOrderList,
+         [](L l) { return SectionPrefix(l, SectionOrderList); }},
         {"SampleInfoSectionShort", true,
-         [](ModuleImage& m, L l) { m.putU32(SectionPrefix(l, SectionSampleInfos), SampleInfoRecordSize - 4); },
-         LoadCheck::SectionTooShort, SectionSampleInfos, [](L l) { return SectionPrefix(l, SectionSampleInfos); }},
+         [](ModuleImage& m, L l) {
+             m.putU32(SectionPrefix(l, SectionSampleInfos), SampleInfoRecordSize - 4);
+         },
+         LoadCheck::SectionTooShort, SectionSampleInfos,
+         [](L l) { return SectionPrefix(l, SectionSampleInfos); }},
         {"PatternWithoutRows", true,
          [](ModuleImage& m, L l) { m.putU32(TableEntry(l, SectionPatternRows, 1), 0); },
          LoadCheck::PatternRowsRange, 1, [](L l) { return TableEntry(l, SectionPatternRows, 1); }},
@@ -106,16 +140,23 @@ std::vector<Corruption> Corruptions()
          LoadCheck::PatternSizeMismatch, 0, [](L) { return uint64_t{PatternDataSizeOffset}; }},
         {"FirstOrderSkipMarker", true,
          [](ModuleImage& m, L l) { m.putU32(TableEntry(l, SectionOrderList, 0), OrderSkip); },
-         LoadCheck::FirstOrderNotPattern, 0, [](L l) { return TableEntry(l, SectionOrderList, 0); }},
+         LoadCheck::FirstOrderNotPattern, 0,
+         [](L l) { return TableEntry(l, SectionOrderList, 0); }},
         {"FirstOrderMissingPattern", true,
          [](ModuleImage& m, L l) { m.putU32(TableEntry(l, SectionOrderList, 0), 2); },
-         LoadCheck::FirstOrderNotPattern, 0, [](L l) { return TableEntry(l, SectionOrderList, 0); }},
+         LoadCheck::FirstOrderNotPattern, 0,
+         [](L l) { return TableEntry(l, SectionOrderList, 0); }},
         {"SampleMapNamesMissingSample", true,
          [](ModuleImage& m, L l) {
-             m.putU16(l.sections[SectionInstruments].offset + offsetof(Instrument, sampleMap) + 119 * 2, 1);
+             m.putU16(
+                 l.sections[SectionInstruments].offset + offsetof(Instrument, sampleMap) + 119 * 2,
+                 1);
          },
          LoadCheck::SampleMapEntryRange, 0,
-         [](L l) { return l.sections[SectionInstruments].offset + offsetof(Instrument, sampleMap) + 119 * 2; }},
+         [](L l) {
+             return l.sections[SectionInstruments].offset + offsetof(Instrument, sampleMap) +
+                    119 * 2;
+         }},
         {"ImageEndsInSampleHeader", true,
          [](ModuleImage& m, L l) { m.size = l.firstSampleBlock + SampleHeaderSize - 1; },
          LoadCheck::SampleHeaderTruncated, 0, [](L l) { return uint64_t{l.firstSampleBlock}; }},
@@ -127,16 +168,18 @@ std::vector<Corruption> Corruptions()
          LoadCheck::SampleDataTruncated, 0,
          [](L l) { return l.firstSampleBlock + uint64_t{SampleHeaderLengthOffset}; }},
         {"SampleDataLengthHuge", true,
-         [](ModuleImage& m, L l) { m.putU32(l.firstSampleBlock + SampleHeaderLengthOffset, 0xFFFFFFFFu); },
+         [](ModuleImage& m, L l) {
+             m.putU32(l.firstSampleBlock + SampleHeaderLengthOffset, 0xFFFFFFFFu);
+         },
          LoadCheck::SampleDataTruncated, 0,
          [](L l) { return l.firstSampleBlock + uint64_t{SampleHeaderLengthOffset}; }},
     };
 }
 
-class CorruptedModule : public ModuleLoaderTest, public ::testing::WithParamInterface<Corruption> {};
+class CorruptedModule : public ModuleLoaderTest,
+                        public ::testing::WithParamInterface<Corruption> {};
 
-TEST_P(CorruptedModule, IsRejectedWithItsReasonAndLeavesNothingBehind)
-{
+TEST_P(CorruptedModule, IsRejectedWithItsReasonAndLeavesNothingBehind) {
     const Corruption& c = GetParam();
     ModuleContent content = SmallModule();
     content.packed = c.packed;
@@ -164,10 +207,11 @@ TEST_P(CorruptedModule, IsRejectedWithItsReasonAndLeavesNothingBehind)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRule, CorruptedModule, ::testing::ValuesIn(Corruptions()),
-                         [](const ::testing::TestParamInfo<Corruption>& caseInfo) { return caseInfo.param.name; });
+                         [](const ::testing::TestParamInfo<Corruption>& caseInfo) {
+                             return caseInfo.param.name;
+                         });
 
-TEST(ModuleCheck, RejectsAnImageAtAMisalignedAddress)
-{
+TEST(ModuleCheck, RejectsAnImageAtAMisalignedAddress) {
     ModuleImage image(BuildModuleImage(SmallModule()));
     std::vector<uint32_t> shifted(image.words.size() + 1);
     uint8_t* start = reinterpret_cast<uint8_t*>(shifted.data()) + 1;
@@ -177,8 +221,7 @@ TEST(ModuleCheck, RejectsAnImageAtAMisalignedAddress)
     EXPECT_EQ(error.check, LoadCheck::ImageMisaligned);
 }
 
-TEST(ModuleCheck, EveryTruncationOfAValidImageIsRejected)
-{
+TEST(ModuleCheck, EveryTruncationOfAValidImageIsRejected) {
     ModuleContent content = SmallModule();
     content.samples.push_back(ModuleSample::Pcm16({100, -100, 300}, 22050));
     ModuleImage image(BuildModuleImage(content));
@@ -191,22 +234,22 @@ TEST(ModuleCheck, EveryTruncationOfAValidImageIsRejected)
 }
 
 // Values at the edges of what the checks allow.
-TEST(ModuleCheck, AcceptsTheLimits)
-{
+TEST(ModuleCheck, AcceptsTheLimits) {
     ModuleContent content = SmallModule();
     content.initialTempo = MinInitialTempo;
-    content.orders = {1, OrderSkip, 0, OrderEnd, 1, 2, 253, 256, 0xFFFFFFFF};  // later entries may name no pattern
+    content.orders = {1, OrderSkip, 0,   OrderEnd,  1,
+                      2, 253,       256, 0xFFFFFFFF};  // later entries may name no pattern
     content.patterns[1] = ModulePattern::Empty(MaxPatternRows, content.channelCount);
     content.patterns[0] = ModulePattern::Empty(1, content.channelCount);
     content.instruments[0].sampleMap[119] = 1;
     content.samples.push_back(ModuleSample::Empty());
     ModuleImage image(BuildModuleImage(content));
     LoadError error;
-    EXPECT_TRUE(CheckModuleImage(image.data(), image.size, nullptr, &error)) << LoadCheckText(error.check);
+    EXPECT_TRUE(CheckModuleImage(image.data(), image.size, nullptr, &error))
+        << LoadCheckText(error.check);
 }
 
-TEST(ModuleCheck, AcceptsSectionsLongerThanTheirCountsAndBytesAfterTheLastBlock)
-{
+TEST(ModuleCheck, AcceptsSectionsLongerThanTheirCountsAndBytesAfterTheLastBlock) {
     ModuleImage image(BuildModuleImage(SmallModule()));
     ModuleLayout layout = image.layout();
     // Channel defaults of 2 channels grow to 4 bytes: still inside the same aligned room.
@@ -215,7 +258,8 @@ TEST(ModuleCheck, AcceptsSectionsLongerThanTheirCountsAndBytesAfterTheLastBlock)
     bytes.resize(bytes.size() + 7, 0xEE);
     ModuleImage longer(bytes);
     LoadError error;
-    EXPECT_TRUE(CheckModuleImage(longer.data(), longer.size, &layout, &error)) << LoadCheckText(error.check);
+    EXPECT_TRUE(CheckModuleImage(longer.data(), longer.size, &layout, &error))
+        << LoadCheckText(error.check);
     EXPECT_EQ(layout.sections[SectionChannelDefaults].length, 4u);
     EXPECT_EQ(layout.end, image.size);
 }

@@ -10,8 +10,7 @@ using namespace moduletest;
 // Three channels (channel defaults followed by one byte of padding), patterns of 3 and 5 rows,
 // markers in the order list, two instruments with envelopes, and samples of every kind: 8-bit
 // delta-coded, 16-bit delta-coded with a ping-pong loop, plain 8-bit with a loop, and empty.
-ModuleContent RichModule(bool packed)
-{
+ModuleContent RichModule(bool packed) {
     ModuleContent content;
     content.packed = packed;
     content.songFlags = LinearMode | CentredPanningCommand;
@@ -43,8 +42,7 @@ ModuleContent RichModule(bool packed)
     first.fadeOut = 0x400;
     content.instruments.push_back(first);
     Instrument second = InstrumentForSample(1);
-    for (uint32_t n = 60; n < InstrumentMapNotes; ++n)
-        second.sampleMap[n] = 2;
+    for (uint32_t n = 60; n < InstrumentMapNotes; ++n) second.sampleMap[n] = 2;
     second.sampleMap[0] = 3;
     content.instruments.push_back(second);
 
@@ -74,8 +72,7 @@ ModuleContent RichModule(bool packed)
 
 class ModuleLoad : public ModuleLoaderTest, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(ModuleLoad, RoundTripGivesBackTheModule)
-{
+TEST_P(ModuleLoad, RoundTripGivesBackTheModule) {
     const ModuleContent content = RichModule(GetParam());
     ModuleImage image(BuildModuleImage(content));
     ASSERT_TRUE(player->load(image.data(), image.size)) << player->loadError;
@@ -98,7 +95,8 @@ TEST_P(ModuleLoad, RoundTripGivesBackTheModule)
         const ModulePattern& pattern = content.patterns[p];
         EXPECT_EQ(player->patternRows[p], pattern.rows);
         for (uint32_t i = 0; i < pattern.cells.size(); ++i)
-            EXPECT_TRUE(SameCell(player->patternStarts[p][i], pattern.cells[i])) << "pattern " << p << " cell " << i;
+            EXPECT_TRUE(SameCell(player->patternStarts[p][i], pattern.cells[i]))
+                << "pattern " << p << " cell " << i;
     }
     EXPECT_EQ(player->patternStarts[0], player->patternData);
     EXPECT_EQ(player->patternStarts[1], player->patternData + 3 * 3);
@@ -111,9 +109,9 @@ TEST_P(ModuleLoad, RoundTripGivesBackTheModule)
     EXPECT_TRUE(image.contains(player->orderList));
     EXPECT_TRUE(image.contains(player->channelDefaults));
     for (uint32_t i = 0; i < 2; ++i)
-        EXPECT_EQ(std::memcmp(&player->instruments[i], &content.instruments[i], sizeof(Instrument)), 0);
-    for (uint32_t i = 0; i < 5; ++i)
-        EXPECT_EQ(player->orderList[i], content.orders[i]);
+        EXPECT_EQ(std::memcmp(&player->instruments[i], &content.instruments[i], sizeof(Instrument)),
+                  0);
+    for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(player->orderList[i], content.orders[i]);
     for (uint32_t i = 0; i < 3; ++i)
         EXPECT_EQ(player->channelDefaults[i], content.channelDefaults[i]);
 
@@ -136,7 +134,8 @@ TEST_P(ModuleLoad, RoundTripGivesBackTheModule)
         EXPECT_EQ(info.sample.lengthBytes, source.data.size()) << j;
         if (!source.data.empty()) {
             EXPECT_TRUE(image.contains(info.sample.data)) << j;
-            EXPECT_EQ(std::memcmp(info.sample.data, source.data.data(), source.data.size()), 0) << j;
+            EXPECT_EQ(std::memcmp(info.sample.data, source.data.data(), source.data.size()), 0)
+                << j;
             EXPECT_EQ(info.sample.bits, source.bits) << j;
             EXPECT_EQ(info.sample.rate, source.rate) << j;
             EXPECT_EQ(info.sample.flags & SampleSigned, SampleSigned) << j;
@@ -156,8 +155,7 @@ TEST_P(ModuleLoad, RoundTripGivesBackTheModule)
 
 // The all-zero header of a sample without data is a 28-byte block that is walked over; the
 // Sample stays empty and the blocks after it are found.
-TEST_P(ModuleLoad, AllZeroSampleHeaderIsWalkedOver)
-{
+TEST_P(ModuleLoad, AllZeroSampleHeaderIsWalkedOver) {
     ModuleContent content = RichModule(GetParam());
     std::swap(content.samples[1], content.samples[3]);
     ModuleImage image(BuildModuleImage(content));
@@ -172,10 +170,11 @@ TEST_P(ModuleLoad, AllZeroSampleHeaderIsWalkedOver)
 }
 
 INSTANTIATE_TEST_SUITE_P(PackedAndRaw, ModuleLoad, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& caseInfo) { return caseInfo.param ? "Packed" : "Raw"; });
+                         [](const ::testing::TestParamInfo<bool>& caseInfo) {
+                             return caseInfo.param ? "Packed" : "Raw";
+                         });
 
-TEST_F(ModuleLoaderTest, ChannelDefaultsOfThreeChannelsAreFollowedByOnePaddingByte)
-{
+TEST_F(ModuleLoaderTest, ChannelDefaultsOfThreeChannelsAreFollowedByOnePaddingByte) {
     ModuleImage image(BuildModuleImage(RichModule(true)));
     const ModuleLayout layout = image.layout();
     const ModuleSection& defaults = layout.sections[SectionChannelDefaults];
@@ -190,8 +189,7 @@ TEST_F(ModuleLoaderTest, ChannelDefaultsOfThreeChannelsAreFollowedByOnePaddingBy
     EXPECT_EQ(image.end() - plainData, 3 + 1 + SampleHeaderSize);
 }
 
-TEST_F(ModuleLoaderTest, PackedSizeZeroLeavesEveryCellEmpty)
-{
+TEST_F(ModuleLoaderTest, PackedSizeZeroLeavesEveryCellEmpty) {
     ModuleContent content = SmallModule();
     for (ModulePattern& pattern : content.patterns)
         pattern = ModulePattern::Empty(pattern.rows, content.channelCount);
@@ -204,8 +202,7 @@ TEST_F(ModuleLoaderTest, PackedSizeZeroLeavesEveryCellEmpty)
 }
 
 // A gap of exactly 255 cells is one run; a longer gap is bridged by a run with an empty cell.
-TEST_F(ModuleLoaderTest, LongGapsUnpackToEmptyCells)
-{
+TEST_F(ModuleLoaderTest, LongGapsUnpackToEmptyCells) {
     ModuleContent content = SmallModule();
     content.channelCount = 4;
     content.patterns = {ModulePattern::Empty(255, 4)};
@@ -221,8 +218,7 @@ TEST_F(ModuleLoaderTest, LongGapsUnpackToEmptyCells)
 }
 
 // (packedSize - 1) / 9 + 1 runs, the last one read in full; the sections start after it.
-TEST_F(ModuleLoaderTest, PackedSizeNotAMultipleOfNineStillReadsWholeRuns)
-{
+TEST_F(ModuleLoaderTest, PackedSizeNotAMultipleOfNineStillReadsWholeRuns) {
     ModuleImage image(BuildModuleImage(SmallModule()));
     ASSERT_EQ(image.u32(PackedSizeOffset), 2 * PackedRunSize);
     image.putU32(PackedSizeOffset, PackedRunSize + 1);
@@ -232,8 +228,7 @@ TEST_F(ModuleLoaderTest, PackedSizeNotAMultipleOfNineStillReadsWholeRuns)
     EXPECT_EQ(player->orderList[1], 1u);
 }
 
-TEST_F(ModuleLoaderTest, UnloadFreesTheUnpackedPatternsButNotRawOnes)
-{
+TEST_F(ModuleLoaderTest, UnloadFreesTheUnpackedPatternsButNotRawOnes) {
     for (bool packed : {true, false}) {
         ModuleImage image(BuildModuleImage(RichModule(packed)));
         ModulePlayer* other = NewObject<ModulePlayer>();
@@ -252,8 +247,7 @@ TEST_F(ModuleLoaderTest, UnloadFreesTheUnpackedPatternsButNotRawOnes)
     }
 }
 
-TEST_F(ModuleLoaderTest, UnloadLeavesThePlayerAsConstructed)
-{
+TEST_F(ModuleLoaderTest, UnloadLeavesThePlayerAsConstructed) {
     ModuleImage image(BuildModuleImage(RichModule(true)));
     ASSERT_TRUE(player->load(image.data(), image.size));
     player->unload();
@@ -268,8 +262,7 @@ TEST_F(ModuleLoaderTest, UnloadLeavesThePlayerAsConstructed)
     EXPECT_EQ(player->patternDataOwned, 0);
 }
 
-TEST_F(ModuleLoaderTest, ASecondLoadReleasesTheFirstModule)
-{
+TEST_F(ModuleLoaderTest, ASecondLoadReleasesTheFirstModule) {
     ModuleImage first(BuildModuleImage(RichModule(true)));
     ModuleImage second(BuildModuleImage(SmallModule()));
     ASSERT_TRUE(player->load(first.data(), first.size));
@@ -282,8 +275,7 @@ TEST_F(ModuleLoaderTest, ASecondLoadReleasesTheFirstModule)
 }
 
 // Every allocation the load itself needs may fail: load then returns false and keeps nothing.
-TEST_F(ModuleLoaderTest, FailedAllocationRejectsTheModuleAndKeepsNothing)
-{
+TEST_F(ModuleLoaderTest, FailedAllocationRejectsTheModuleAndKeepsNothing) {
     ModuleContent content = RichModule(true);
     for (int failAt = 0; failAt < 4; ++failAt) {
         ModuleImage image(BuildModuleImage(content));
@@ -303,8 +295,7 @@ TEST_F(ModuleLoaderTest, FailedAllocationRejectsTheModuleAndKeepsNothing)
 
 // Data decoded in the image is marked plain there, so that loading the image again gives the
 // same samples rather than decoding them twice.
-TEST_F(ModuleLoaderTest, LoadingAnImageAgainDoesNotDecodeItTwice)
-{
+TEST_F(ModuleLoaderTest, LoadingAnImageAgainDoesNotDecodeItTwice) {
     const ModuleContent content = RichModule(true);
     ModuleImage image(BuildModuleImage(content));
     ASSERT_TRUE(player->load(image.data(), image.size));
@@ -313,15 +304,15 @@ TEST_F(ModuleLoaderTest, LoadingAnImageAgainDoesNotDecodeItTwice)
     ASSERT_TRUE(second->load(image.data(), image.size));
     for (uint32_t j = 0; j < 2; ++j) {
         const Sample& sample = second->sampleInfos[j].sample;
-        EXPECT_EQ(std::memcmp(sample.data, content.samples[j].data.data(), sample.lengthBytes), 0) << j;
+        EXPECT_EQ(std::memcmp(sample.data, content.samples[j].data.data(), sample.lengthBytes), 0)
+            << j;
     }
     second->destroy(DestroyAndFree);
 }
 
 // A sample that asks for its own copy is decoded in the copy; the image keeps the coded bytes,
 // and unload frees the copy.
-TEST_F(ModuleLoaderTest, CopiedSampleIsDecodedInItsCopy)
-{
+TEST_F(ModuleLoaderTest, CopiedSampleIsDecodedInItsCopy) {
     ModuleContent content = SmallModule();
     ModuleSample copied = ModuleSample::Pcm16({-5, 7, 300}, 8000);
     copied.deltaCoded = true;
@@ -345,8 +336,7 @@ TEST_F(ModuleLoaderTest, CopiedSampleIsDecodedInItsCopy)
     other->destroy(DestroyAndFree);
 }
 
-TEST_F(ModuleLoaderTest, LookUpsStayInsideTheTables)
-{
+TEST_F(ModuleLoaderTest, LookUpsStayInsideTheTables) {
     ModuleImage image(BuildModuleImage(RichModule(true)));
     ASSERT_TRUE(player->load(image.data(), image.size));
 
@@ -375,10 +365,8 @@ TEST_F(ModuleLoaderTest, LookUpsStayInsideTheTables)
     EXPECT_EQ(player->SampleInfoForNote(3, 1), nullptr);
 }
 
-TEST(EmbeddedSong, PassesTheLoaderChecks)
-{
-    if (EmbeddedSongSize == 0)
-        GTEST_SKIP() << "no song image in data/";
+TEST(EmbeddedSong, PassesTheLoaderChecks) {
+    if (EmbeddedSongSize == 0) GTEST_SKIP() << "no song image in data/";
     LoadError error;
     EXPECT_TRUE(CheckModuleImage(EmbeddedSongImage, EmbeddedSongSize, nullptr, &error))
         << LoadCheckText(error.check) << " at offset " << error.offset;

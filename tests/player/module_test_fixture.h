@@ -21,11 +21,9 @@ namespace moduletest {
 // yet given back, and can refuse one chosen allocation.
 class CountingHeap final : public Heap {
 public:
-    CountingHeap()
-    {
+    CountingHeap() {
         inner_ = GetHeap();
-        if (inner_->handle == nullptr)
-            inner_->Create();
+        if (inner_->handle == nullptr) inner_->Create();
         handle = inner_->handle;
         previous_ = UseHeap(this);
     }
@@ -33,17 +31,13 @@ public:
 
     void* Create() override { return handle; }
     bool Destroy() override { return true; }
-    void* Alloc(uint32_t bytes) override
-    {
-        if (allocations++ == failAt)
-            return nullptr;
+    void* Alloc(uint32_t bytes) override {
+        if (allocations++ == failAt) return nullptr;
         void* raw = inner_->Alloc(bytes);
-        if (raw != nullptr)
-            ++live;
+        if (raw != nullptr) ++live;
         return raw;
     }
-    bool Free(void* raw) override
-    {
+    bool Free(void* raw) override {
         bool freed = inner_->Free(raw);
         if (freed) {
             --live;
@@ -51,16 +45,17 @@ public:
         }
         return freed;
     }
-    void* ReAllocInPlace(void* raw, uint32_t bytes) override { return inner_->ReAllocInPlace(raw, bytes); }
-    void* ReAlloc(void* raw, uint32_t bytes, bool mayMove, uint32_t alignment) override
-    {
+    void* ReAllocInPlace(void* raw, uint32_t bytes) override {
+        return inner_->ReAllocInPlace(raw, bytes);
+    }
+    void* ReAlloc(void* raw, uint32_t bytes, bool mayMove, uint32_t alignment) override {
         return inner_->ReAlloc(raw, bytes, mayMove, alignment);
     }
 
-    int live = 0;          // blocks allocated and not freed
-    int allocations = 0;   // allocation attempts
-    int frees = 0;         // blocks given back
-    int failAt = -1;       // index of the attempt to refuse; -1 refuses none
+    int live = 0;         // blocks allocated and not freed
+    int allocations = 0;  // allocation attempts
+    int frees = 0;        // blocks given back
+    int failAt = -1;      // index of the attempt to refuse; -1 refuses none
 
 private:
     Heap* inner_ = nullptr;
@@ -73,28 +68,27 @@ struct ModuleImage {
     uint32_t size = 0;
 
     explicit ModuleImage(const std::vector<uint8_t>& bytes)
-        : words((bytes.size() + 3) / 4), size(static_cast<uint32_t>(bytes.size()))
-    {
-        if (!bytes.empty())
-            std::memcpy(words.data(), bytes.data(), bytes.size());
+        : words((bytes.size() + 3) / 4), size(static_cast<uint32_t>(bytes.size())) {
+        if (!bytes.empty()) std::memcpy(words.data(), bytes.data(), bytes.size());
     }
     uint8_t* data() { return reinterpret_cast<uint8_t*>(words.data()); }
     uint8_t* end() { return data() + size; }
-    bool contains(const void* p) const
-    {
+    bool contains(const void* p) const {
         const uint8_t* start = reinterpret_cast<const uint8_t*>(words.data());
         return p >= start && p < start + size;
     }
-    void putU32(uint64_t offset, uint32_t value) { std::memcpy(data() + offset, &value, sizeof value); }
-    void putU16(uint64_t offset, uint16_t value) { std::memcpy(data() + offset, &value, sizeof value); }
-    uint32_t u32(uint64_t offset) const
-    {
+    void putU32(uint64_t offset, uint32_t value) {
+        std::memcpy(data() + offset, &value, sizeof value);
+    }
+    void putU16(uint64_t offset, uint16_t value) {
+        std::memcpy(data() + offset, &value, sizeof value);
+    }
+    uint32_t u32(uint64_t offset) const {
         uint32_t value;
         std::memcpy(&value, reinterpret_cast<const uint8_t*>(words.data()) + offset, sizeof value);
         return value;
     }
-    ModuleLayout layout()
-    {
+    ModuleLayout layout() {
         ModuleLayout result;
         LoadError error;
         EXPECT_TRUE(CheckModuleImage(data(), size, &result, &error)) << LoadCheckText(error.check);
@@ -102,8 +96,8 @@ struct ModuleImage {
     }
 };
 
-inline PatternCell Cell(uint16_t instrument, uint8_t note, uint8_t effect1 = 0, uint8_t param1 = 0)
-{
+inline PatternCell Cell(uint16_t instrument, uint8_t note, uint8_t effect1 = 0,
+                        uint8_t param1 = 0) {
     PatternCell cell = {};
     cell.instrument = instrument;
     cell.note = note;
@@ -112,14 +106,12 @@ inline PatternCell Cell(uint16_t instrument, uint8_t note, uint8_t effect1 = 0, 
     return cell;
 }
 
-inline bool SameCell(const PatternCell& a, const PatternCell& b)
-{
+inline bool SameCell(const PatternCell& a, const PatternCell& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 // A small valid module: 2 channels, two patterns (4 and 2 rows), one instrument on one sample.
-inline ModuleContent SmallModule()
-{
+inline ModuleContent SmallModule() {
     ModuleContent content;
     content.channelCount = 2;
     content.patterns.push_back(ModulePattern::Empty(4, 2));
@@ -135,20 +127,16 @@ inline ModuleContent SmallModule()
 // A sound system, current while the test runs, and a player created on it.
 class ModuleLoaderTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         sound = NewObject<SilentSoundSystem>();
         ASSERT_NE(sound, nullptr);
         player = NewObject<ModulePlayer>();
         ASSERT_NE(player, nullptr);
         ASSERT_EQ(player->soundSystem, sound);
     }
-    void TearDown() override
-    {
-        if (player != nullptr)
-            player->destroy(DestroyAndFree);
-        if (sound != nullptr)
-            sound->destroy(DestroyAndFree);
+    void TearDown() override {
+        if (player != nullptr) player->destroy(DestroyAndFree);
+        if (sound != nullptr) sound->destroy(DestroyAndFree);
     }
 
     SilentSoundSystem* sound = nullptr;

@@ -46,12 +46,15 @@ INSTANTIATE_TEST_SUITE_P(
         PitchCase{"AmigaTuning8000", Mode::Amiga, 61, 8000, 0, 1789, 8003},
         PitchCase{"FinetuneNote49", Mode::AmigaFinetune, 49, 128, 0, 1705, 8397},
         // A relative note that carries the note below 1 wraps modulo 256: n = 255.
-        PitchCase{"LinearRelativeWrap", Mode::Linear, 1, 128, -2, static_cast<uint16_t>(7680 - 254 * 64), 522},
+        PitchCase{"LinearRelativeWrap", Mode::Linear, 1, 128, -2,
+                  static_cast<uint16_t>(7680 - 254 * 64), 522},
         // Outside the tables the bounds hold: n = 0 takes the first entry, n = 255 the last.
         PitchCase{"AmigaNoteZeroClamps", Mode::Amiga, 1, 8363, -1, 54784, 261},
         PitchCase{"AmigaNoteAboveTableClamps", Mode::Amiga, 1, 8363, -2, 14, 1022675},
         PitchCase{"FinetuneLastColumnClamps", Mode::AmigaFinetune, 12, 0xF0, 0, 431 * 32, 1038}),
-    [](const ::testing::TestParamInfo<PitchCase>& caseInfo) { return std::string(caseInfo.param.name); });
+    [](const ::testing::TestParamInfo<PitchCase>& caseInfo) {
+        return std::string(caseInfo.param.name);
+    });
 
 TEST_F(PlayerTest, FrequencyFromPeriodAtTheEdges) {
     Load(SongModule(1, 1, 1, LinearMode));
@@ -70,12 +73,16 @@ struct NearestCase {
 
 class NearestNotes : public ::testing::TestWithParam<NearestCase> {};
 
-TEST_P(NearestNotes, TiesGoToTheHigherNote) { EXPECT_EQ(NearestNote(GetParam().period), GetParam().note); }
+TEST_P(NearestNotes, TiesGoToTheHigherNote) {
+    EXPECT_EQ(NearestNote(GetParam().period), GetParam().note);
+}
 
 INSTANTIATE_TEST_SUITE_P(Periods, NearestNotes,
-                         ::testing::Values(NearestCase{1712, 61}, NearestCase{1664, 62}, NearestCase{1665, 61},
-                                           NearestCase{1616, 62}, NearestCase{54785, 0}, NearestCase{54784, 1},
-                                           NearestCase{15, 143}, NearestCase{16, 141}, NearestCase{14, 0}, NearestCase{1, 0}));
+                         ::testing::Values(NearestCase{1712, 61}, NearestCase{1664, 62},
+                                           NearestCase{1665, 61}, NearestCase{1616, 62},
+                                           NearestCase{54785, 0}, NearestCase{54784, 1},
+                                           NearestCase{15, 143}, NearestCase{16, 141},
+                                           NearestCase{14, 0}, NearestCase{1, 0}));
 
 struct NoteFromPeriodCase {
     const char* name;
@@ -85,7 +92,8 @@ struct NoteFromPeriodCase {
     uint8_t note;
 };
 
-class NotesFromPeriods : public PlayerTest, public ::testing::WithParamInterface<NoteFromPeriodCase> {};
+class NotesFromPeriods : public PlayerTest,
+                         public ::testing::WithParamInterface<NoteFromPeriodCase> {};
 
 TEST_P(NotesFromPeriods, InverseOfThePeriod) {
     const NoteFromPeriodCase& c = GetParam();
@@ -100,19 +108,22 @@ TEST_P(NotesFromPeriods, InverseOfThePeriod) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, NotesFromPeriods,
-    ::testing::Values(NoteFromPeriodCase{"LinearExact", Mode::Linear, 128, 4608, 49},
-                      NoteFromPeriodCase{"LinearBetweenGivesLower", Mode::Linear, 128, 4608 - 63, 49},
-                      NoteFromPeriodCase{"LinearNextNote", Mode::Linear, 128, 4608 - 64, 50},
-                      NoteFromPeriodCase{"FinetuneExact", Mode::AmigaFinetune, 128, 1705, 49},
-                      // A period no table value matches, as after a slide, gives the nearest note.
-                      NoteFromPeriodCase{"FinetuneNearestBelow", Mode::AmigaFinetune, 128, 1704, 49},
-                      NoteFromPeriodCase{"FinetuneNearestAbove", Mode::AmigaFinetune, 128, 1660, 49},
-                      NoteFromPeriodCase{"FinetuneNearestNext", Mode::AmigaFinetune, 128, 1655, 50},
-                      NoteFromPeriodCase{"FinetuneZero", Mode::AmigaFinetune, 128, 0, 0},
-                      NoteFromPeriodCase{"AmigaNearest", Mode::Amiga, 8363, 1700, 61},
-                      NoteFromPeriodCase{"AmigaTieGoesUp", Mode::Amiga, 8363, 1664, 62},
-                      NoteFromPeriodCase{"AmigaZero", Mode::Amiga, 8363, 0, 0}),
-    [](const ::testing::TestParamInfo<NoteFromPeriodCase>& caseInfo) { return std::string(caseInfo.param.name); });
+    ::testing::Values(
+        NoteFromPeriodCase{"LinearExact", Mode::Linear, 128, 4608, 49},
+        NoteFromPeriodCase{"LinearBetweenGivesLower", Mode::Linear, 128, 4608 - 63, 49},
+        NoteFromPeriodCase{"LinearNextNote", Mode::Linear, 128, 4608 - 64, 50},
+        NoteFromPeriodCase{"FinetuneExact", Mode::AmigaFinetune, 128, 1705, 49},
+        // A period no table value matches, as after a slide, gives the nearest note.
+        NoteFromPeriodCase{"FinetuneNearestBelow", Mode::AmigaFinetune, 128, 1704, 49},
+        NoteFromPeriodCase{"FinetuneNearestAbove", Mode::AmigaFinetune, 128, 1660, 49},
+        NoteFromPeriodCase{"FinetuneNearestNext", Mode::AmigaFinetune, 128, 1655, 50},
+        NoteFromPeriodCase{"FinetuneZero", Mode::AmigaFinetune, 128, 0, 0},
+        NoteFromPeriodCase{"AmigaNearest", Mode::Amiga, 8363, 1700, 61},
+        NoteFromPeriodCase{"AmigaTieGoesUp", Mode::Amiga, 8363, 1664, 62},
+        NoteFromPeriodCase{"AmigaZero", Mode::Amiga, 8363, 0, 0}),
+    [](const ::testing::TestParamInfo<NoteFromPeriodCase>& caseInfo) {
+        return std::string(caseInfo.param.name);
+    });
 
 // NoteFromPeriod undoes PeriodFromNote in every mode, relative note and tuning included.
 TEST_F(PlayerTest, NoteFromPeriodIsTheInverseOfPeriodFromNote) {
@@ -120,8 +131,9 @@ TEST_F(PlayerTest, NoteFromPeriodIsTheInverseOfPeriodFromNote) {
         Mode mode;
         uint32_t tuning;
     };
-    const Case cases[] = {{Mode::Linear, 128},        {Mode::Linear, 200}, {Mode::Amiga, 8363},
-                          {Mode::Amiga, 0},           {Mode::Amiga, 8000}, {Mode::Amiga, 8757},
+    const Case cases[] = {{Mode::Linear, 128},        {Mode::Linear, 200},
+                          {Mode::Amiga, 8363},        {Mode::Amiga, 0},
+                          {Mode::Amiga, 8000},        {Mode::Amiga, 8757},
                           {Mode::AmigaFinetune, 128}, {Mode::AmigaFinetune, 0x30}};
     for (const Case& c : cases) {
         for (int8_t relativeNote : {-12, -1, 5, 12}) {
@@ -135,8 +147,9 @@ TEST_F(PlayerTest, NoteFromPeriodIsTheInverseOfPeriodFromNote) {
             for (uint8_t note : {13, 37, 49, 61, 90, 100}) {
                 uint16_t period = player->PeriodFromNote(note, 1);
                 EXPECT_EQ(+player->NoteFromPeriod(period), +note)
-                    << "mode " << static_cast<uint32_t>(c.mode) << ", tuning " << c.tuning << ", relative note "
-                    << static_cast<int>(relativeNote) << ", period " << period;
+                    << "mode " << static_cast<uint32_t>(c.mode) << ", tuning " << c.tuning
+                    << ", relative note " << static_cast<int>(relativeNote) << ", period "
+                    << period;
             }
             Unload();
         }
@@ -193,7 +206,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SlideCase{"UpAmigaLimits", AmigaLimits, false, 6800, 100, 6848},
                       SlideCase{"UpWide", 0, false, 27300, 100, 27392},
                       SlideCase{"UpLinearAbove7680", LinearMode, false, 7650, 100, 7750}),
-    [](const ::testing::TestParamInfo<SlideCase>& caseInfo) { return std::string(caseInfo.param.name); });
+    [](const ::testing::TestParamInfo<SlideCase>& caseInfo) {
+        return std::string(caseInfo.param.name);
+    });
 
 TEST_F(PlayerTest, SetChannelFrequencySendsToTheVoiceAndKeepsThePeriod) {
     ModuleContent content = SongModule(1, 1, 1, LinearMode);
@@ -212,7 +227,8 @@ TEST_F(PlayerTest, SetChannelFrequencySendsToTheVoiceAndKeepsThePeriod) {
 TEST(PitchTables, LinearFrequencyTableFollowsItsDefinition) {
     for (uint32_t i = 0; i < LinearFrequencyTableSize; ++i) {
         long double exact = 16726.0L * std::exp2(static_cast<long double>(i) / 768.0L) + 0.001L;
-        EXPECT_EQ(LinearFrequencyTable[i], static_cast<uint16_t>(std::floor(exact))) << "entry " << i;
+        EXPECT_EQ(LinearFrequencyTable[i], static_cast<uint16_t>(std::floor(exact)))
+            << "entry " << i;
     }
     EXPECT_EQ(LinearFrequencyTable[188], 19819);
     EXPECT_EQ(LinearFrequencyTable[703], 31546);
@@ -222,8 +238,10 @@ TEST(PitchTables, PeriodTableHalvesEachOctave) {
     EXPECT_EQ(PeriodTable[0], 54784);
     EXPECT_EQ(PeriodTable[60], 1712);
     EXPECT_EQ(PeriodTable[143], 14);
-    for (uint32_t k = 12; k < PeriodTableSize; ++k) EXPECT_EQ(PeriodTable[k], PeriodTable[k - 12] >> 1) << k;
-    for (uint32_t k = 1; k < PeriodTableSize; ++k) EXPECT_LE(PeriodTable[k], PeriodTable[k - 1]) << k;
+    for (uint32_t k = 12; k < PeriodTableSize; ++k)
+        EXPECT_EQ(PeriodTable[k], PeriodTable[k - 12] >> 1) << k;
+    for (uint32_t k = 1; k < PeriodTableSize; ++k)
+        EXPECT_LE(PeriodTable[k], PeriodTable[k - 1]) << k;
 }
 
 TEST(PitchTables, FinetuneTablesRunDownInPitchOrder) {

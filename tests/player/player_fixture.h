@@ -17,8 +17,9 @@
 #include "tools/common/module_writer.h"
 
 // A cell of a song: instrument, note, optional volume byte and effect columns.
-inline PatternCell SongCell(uint16_t instrument, uint8_t note, EffectCommand effect1 = EffectCommand(0),
-                            uint8_t param1 = 0, EffectCommand effect2 = EffectCommand(0), uint8_t param2 = 0) {
+inline PatternCell SongCell(uint16_t instrument, uint8_t note,
+                            EffectCommand effect1 = EffectCommand(0), uint8_t param1 = 0,
+                            EffectCommand effect2 = EffectCommand(0), uint8_t param2 = 0) {
     PatternCell cell = {};
     cell.instrument = instrument;
     cell.note = note;
@@ -90,7 +91,8 @@ protected:
         std::vector<uint8_t> bytes = BuildModuleImage(content);
         image.assign((bytes.size() + 3) / 4, 0);
         std::memcpy(image.data(), bytes.data(), bytes.size());
-        ASSERT_TRUE(player->load(reinterpret_cast<uint8_t*>(image.data()), static_cast<uint32_t>(bytes.size())))
+        ASSERT_TRUE(player->load(reinterpret_cast<uint8_t*>(image.data()),
+                                 static_cast<uint32_t>(bytes.size())))
             << (player->loadError != nullptr ? player->loadError : "");
         player->ResetSong();
     }
@@ -109,7 +111,8 @@ protected:
     int QueuedCommands(uint32_t type, const Voice* voice) const {
         int count = 0;
         for (uint32_t i = 0; i < sound->commandQueue.count; ++i)
-            if (sound->commandQueue[i].type == type && sound->commandQueue[i].voice == voice) ++count;
+            if (sound->commandQueue[i].type == type && sound->commandQueue[i].voice == voice)
+                ++count;
         return count;
     }
 
@@ -118,7 +121,8 @@ protected:
     // The player's rate callback record, or null when none is registered.
     const RateCallback* TickCallback() const {
         for (uint32_t i = 0; i < sound->rateCallbacks.count; ++i)
-            if (sound->rateCallbacks[i].key == &player->tickTimer && sound->rateCallbacks[i].state != RateCallbackRemoved)
+            if (sound->rateCallbacks[i].key == &player->tickTimer &&
+                sound->rateCallbacks[i].state != RateCallbackRemoved)
                 return &sound->rateCallbacks[i];
         return nullptr;
     }

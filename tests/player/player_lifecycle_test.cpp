@@ -44,7 +44,8 @@ struct Snapshot {
     bool callbackPaused;
     bool operator==(const Snapshot& o) const {
         return playing == o.playing && paused == o.paused && currentRow == o.currentRow &&
-               rowTickCount == o.rowTickCount && callbacks == o.callbacks && callbackPaused == o.callbackPaused;
+               rowTickCount == o.rowTickCount && callbacks == o.callbacks &&
+               callbackPaused == o.callbackPaused;
     }
 };
 
@@ -57,12 +58,17 @@ struct WrongStateCase {
     Call call;
 };
 
-class LifecycleWrongState : public PlayerTest, public ::testing::WithParamInterface<WrongStateCase> {
+class LifecycleWrongState : public PlayerTest,
+                            public ::testing::WithParamInterface<WrongStateCase> {
 protected:
     Snapshot Take() {
         const RateCallback* callback = TickCallback();
-        return {player->playing, player->paused, player->currentRow, player->rowTickCount,
-                sound->rateCallbacks.count, callback != nullptr && callback->paused != 0};
+        return {player->playing,
+                player->paused,
+                player->currentRow,
+                player->rowTickCount,
+                sound->rateCallbacks.count,
+                callback != nullptr && callback->paused != 0};
     }
 };
 
@@ -77,10 +83,18 @@ TEST_P(LifecycleWrongState, ChangesNothing) {
     Voice* voice = Channel(0).voice;
     uint32_t voiceFlags = voice != nullptr ? voice->flags : 0;
     switch (GetParam().call) {
-    case Call::Play: player->play(); break;
-    case Call::Pause: player->pause(); break;
-    case Call::Resume: player->resume(); break;
-    case Call::Stop: player->stop(); break;
+        case Call::Play:
+            player->play();
+            break;
+        case Call::Pause:
+            player->pause();
+            break;
+        case Call::Resume:
+            player->resume();
+            break;
+        case Call::Stop:
+            player->stop();
+            break;
     }
     EXPECT_TRUE(Take() == before);
     EXPECT_EQ(Channel(0).voice, voice);
@@ -98,7 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
                       WrongStateCase{"ResumeWhilePlaying", Setup::Playing, Call::Resume},
                       WrongStateCase{"ResumeWhileStopped", Setup::Stopped, Call::Resume},
                       WrongStateCase{"StopWhileStopped", Setup::Stopped, Call::Stop}),
-    [](const ::testing::TestParamInfo<WrongStateCase>& caseInfo) { return std::string(caseInfo.param.name); });
+    [](const ::testing::TestParamInfo<WrongStateCase>& caseInfo) {
+        return std::string(caseInfo.param.name);
+    });
 
 TEST_F(PlayerTest, PauseSilencesTheClockAndTheVoicesAndResumeWakesThem) {
     Load(TwoVoiceSong());

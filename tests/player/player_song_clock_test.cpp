@@ -29,8 +29,7 @@ TEST_P(SongClockSpeed, RowTicksFollowTheSpeed) {
 INSTANTIATE_TEST_SUITE_P(Speeds, SongClockSpeed,
                          ::testing::Values(SpeedCase{0, {1, 2, 3, 4, 5, 6, 7}},
                                            SpeedCase{1, {1, 2, 3, 4, 5, 6, 7}},
-                                           SpeedCase{3, {1, 4, 7}},
-                                           SpeedCase{6, {1, 7}},
+                                           SpeedCase{3, {1, 4, 7}}, SpeedCase{6, {1, 7}},
                                            SpeedCase{255, {1}}));
 
 TEST_F(PlayerTest, InitialSpeed255PlaysRowZeroOnTheFirstTickThenCountsEffectTicks) {
@@ -73,12 +72,15 @@ TEST_P(SongClockOrders, MarkersAreSkippedOrEndTheSong) {
 
 INSTANTIATE_TEST_SUITE_P(
     Orders, SongClockOrders,
-    ::testing::Values(OrderCase{"Plain", {0, 1, 2}, 0, {0, 1, 2, 0, 1}},
-                      OrderCase{"SkipMarkers", {0, 254, 254, 2, 254}, 0, {0, 2, 0, 2}},
-                      OrderCase{"EndMarkerEnds", {0, 1, 255, 2}, 0, {0, 1, 0, 1, 0}},
-                      OrderCase{"EndMarkerPassedOverWithBit2", {0, 1, 255, 2}, EndMarkerSkipped, {0, 1, 2, 0, 1}},
-                      OrderCase{"EndMarkerLastWithBit2", {0, 255}, EndMarkerSkipped, {0, 0, 0}}),
-    [](const ::testing::TestParamInfo<OrderCase>& caseInfo) { return std::string(caseInfo.param.name); });
+    ::testing::Values(
+        OrderCase{"Plain", {0, 1, 2}, 0, {0, 1, 2, 0, 1}},
+        OrderCase{"SkipMarkers", {0, 254, 254, 2, 254}, 0, {0, 2, 0, 2}},
+        OrderCase{"EndMarkerEnds", {0, 1, 255, 2}, 0, {0, 1, 0, 1, 0}},
+        OrderCase{"EndMarkerPassedOverWithBit2", {0, 1, 255, 2}, EndMarkerSkipped, {0, 1, 2, 0, 1}},
+        OrderCase{"EndMarkerLastWithBit2", {0, 255}, EndMarkerSkipped, {0, 0, 0}}),
+    [](const ::testing::TestParamInfo<OrderCase>& caseInfo) {
+        return std::string(caseInfo.param.name);
+    });
 
 // The loader accepts order entries that name no pattern (7 of two patterns, 256 past the markers);
 // reaching one restarts the song.
@@ -103,7 +105,8 @@ TEST_F(PlayerTest, TheLastRowPlaysInFullThenTheWrapResetsTheSong) {
     content.initialTempo = 125;
     content.initialGlobalVolume = 200;
     content.patterns[0].cell(0, 0, 1) = SongCell(1, 49, EffectCommand::SetGlobalVolume, 50);
-    content.patterns[0].cell(1, 0, 1) = SongCell(0, 0, EffectCommand::SetTempo, 150, EffectCommand::SetSpeed, 4);
+    content.patterns[0].cell(1, 0, 1) =
+        SongCell(0, 0, EffectCommand::SetTempo, 150, EffectCommand::SetSpeed, 4);
     Load(content);
     player->play();
     ASSERT_NE(TickCallback(), nullptr);

@@ -3,14 +3,17 @@
 namespace {
 
 // A one-channel song whose row 0 starts a note of instrument 1, which may carry envelopes.
-ModuleContent NoteSong(const Instrument& instrument, PatternCell first = SongCell(1, 49), uint32_t rows = 4) {
+ModuleContent NoteSong(const Instrument& instrument, PatternCell first = SongCell(1, 49),
+                       uint32_t rows = 4) {
     ModuleContent content = SongModule(1, rows);
     content.instruments[0] = instrument;
     content.patterns[0].cell(0, 0, 1) = first;
     return content;
 }
 
-Instrument PlainInstrument() { return InstrumentForSample(0); }
+Instrument PlainInstrument() {
+    return InstrumentForSample(0);
+}
 
 Instrument WithVolumeEnvelope(Instrument instrument) {
     instrument.envelopeFlags |= VolumeEnvelopeOn;
@@ -113,8 +116,9 @@ TEST_P(PanningEnvelope, WidensTowardTheSideItPointsTo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formula, PanningEnvelope,
-                         ::testing::Values(PanCase{64, 64, 95}, PanCase{-64, 127, -1}, PanCase{0, -128, -127},
-                                           PanCase{-128, 0, -127}, PanCase{127, 127, 127}, PanCase{100, -100, 79}));
+                         ::testing::Values(PanCase{64, 64, 95}, PanCase{-64, 127, -1},
+                                           PanCase{0, -128, -127}, PanCase{-128, 0, -127},
+                                           PanCase{127, 127, 127}, PanCase{100, -100, 79}));
 
 TEST_F(PlayerTest, PanningWithoutEnvelopeNeedsTheAlwaysFlag) {
     ModuleContent content = NoteSong(PlainInstrument());
@@ -180,7 +184,8 @@ class KeyOffCases : public PlayerTest, public ::testing::WithParamInterface<KeyO
 
 TEST_P(KeyOffCases, ReleasesTheNote) {
     const KeyOffCase& c = GetParam();
-    Instrument instrument = c.volumeEnvelope ? WithVolumeEnvelope(PlainInstrument()) : PlainInstrument();
+    Instrument instrument =
+        c.volumeEnvelope ? WithVolumeEnvelope(PlainInstrument()) : PlainInstrument();
     ModuleContent content = NoteSong(instrument);
     PatternCell off = SongCell(0, NoteOff);
     if (c.cellVolume) off = SongCellWithVolume(off, 77);
@@ -194,13 +199,15 @@ TEST_P(KeyOffCases, ReleasesTheNote) {
     EXPECT_EQ(Channel().volume, c.volumeAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cells, KeyOffCases,
-    ::testing::Values(KeyOffCase{"EnvelopeKeepsVolume", true, false, 200},
-                      KeyOffCase{"EnvelopeTakesCellVolume", true, true, 77},
-                      KeyOffCase{"NoEnvelopeSilences", false, false, 0},
-                      KeyOffCase{"NoEnvelopeTakesCellVolume", false, true, 77}),
-    [](const ::testing::TestParamInfo<KeyOffCase>& caseInfo) { return std::string(caseInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cells, KeyOffCases,
+                         ::testing::Values(KeyOffCase{"EnvelopeKeepsVolume", true, false, 200},
+                                           KeyOffCase{"EnvelopeTakesCellVolume", true, true, 77},
+                                           KeyOffCase{"NoEnvelopeSilences", false, false, 0},
+                                           KeyOffCase{"NoEnvelopeTakesCellVolume", false, true,
+                                                      77}),
+                         [](const ::testing::TestParamInfo<KeyOffCase>& caseInfo) {
+                             return std::string(caseInfo.param.name);
+                         });
 
 TEST_F(PlayerTest, KeyOffWithoutInstrumentDoesNothing) {
     Load(NoteSong(PlainInstrument()));

@@ -31,7 +31,9 @@ INSTANTIATE_TEST_SUITE_P(Cells, IgnoredCells,
                          ::testing::Values(IgnoredCase{"InstrumentAboveCount", 2, 49},
                                            IgnoredCase{"Note144", 1, 144},
                                            IgnoredCase{"Note254", 1, 254}),
-                         [](const ::testing::TestParamInfo<IgnoredCase>& caseInfo) { return std::string(caseInfo.param.name); });
+                         [](const ::testing::TestParamInfo<IgnoredCase>& caseInfo) {
+                             return std::string(caseInfo.param.name);
+                         });
 
 TEST_F(PlayerTest, AnIgnoredCellLeavesTheOtherChannelsAlone) {
     ModuleContent content = SongModule(2, 4);
@@ -83,7 +85,8 @@ struct InstrumentAloneCase {
     bool newVoice;
 };
 
-class InstrumentAlone : public PlayerTest, public ::testing::WithParamInterface<InstrumentAloneCase> {};
+class InstrumentAlone : public PlayerTest,
+                        public ::testing::WithParamInterface<InstrumentAloneCase> {};
 
 TEST_P(InstrumentAlone, ResetsTheVolumeOrReplaysTheNote) {
     const InstrumentAloneCase& c = GetParam();
@@ -120,12 +123,16 @@ TEST_P(InstrumentAlone, ResetsTheVolumeOrReplaysTheNote) {
 
 INSTANTIATE_TEST_SUITE_P(
     Flags, InstrumentAlone,
-    ::testing::Values(InstrumentAloneCase{"ResetsToDefault", 0, false, SampleDefaultVolume, false},
-                      InstrumentAloneCase{"Bit0KeepsVolume", InstrumentKeepsVolume, false, 40, false},
-                      InstrumentAloneCase{"VolumeColumnWins", 0, true, 90, false},
-                      InstrumentAloneCase{"Bit1Replays", InstrumentReplaysNote, false, SampleDefaultVolume, true},
-                      InstrumentAloneCase{"Bits0And1", InstrumentKeepsVolume | InstrumentReplaysNote, false, 40, true}),
-    [](const ::testing::TestParamInfo<InstrumentAloneCase>& caseInfo) { return std::string(caseInfo.param.name); });
+    ::testing::Values(
+        InstrumentAloneCase{"ResetsToDefault", 0, false, SampleDefaultVolume, false},
+        InstrumentAloneCase{"Bit0KeepsVolume", InstrumentKeepsVolume, false, 40, false},
+        InstrumentAloneCase{"VolumeColumnWins", 0, true, 90, false},
+        InstrumentAloneCase{"Bit1Replays", InstrumentReplaysNote, false, SampleDefaultVolume, true},
+        InstrumentAloneCase{"Bits0And1", InstrumentKeepsVolume | InstrumentReplaysNote, false, 40,
+                            true}),
+    [](const ::testing::TestParamInfo<InstrumentAloneCase>& caseInfo) {
+        return std::string(caseInfo.param.name);
+    });
 
 TEST_F(PlayerTest, InstrumentAloneWithTonePortamentoDoesNotReplay) {
     ModuleContent content = SongModule(1, 4);
@@ -152,7 +159,8 @@ TEST_F(PlayerTest, VolumeColumnBeatsTheDefaultVolumeWithANote) {
 TEST_F(PlayerTest, TonePortamentoKeepsTheVoiceAndPeriod) {
     ModuleContent content = SongModule(1, 4);
     content.patterns[0].cell(0, 0, 1) = SongCell(1, 49);
-    content.patterns[0].cell(1, 0, 1) = SongCell(1, 61, EffectCommand(0), 0, EffectCommand::TonePortamento, 8);
+    content.patterns[0].cell(1, 0, 1) =
+        SongCell(1, 61, EffectCommand(0), 0, EffectCommand::TonePortamento, 8);
     Load(content);
     Tick(6);
     Voice* voice = Channel().voice;

@@ -10,7 +10,9 @@ namespace {
 
 // Voice volume for a channel volume t with everything else at full: (255 * 0x8000 * t) >> 16,
 // then (a * 255 * 255) >> 23.
-constexpr int FullChainVolume(uint32_t t) { return static_cast<int>(((255u * 0x8000u * t) >> 16) * 255u * 255u >> 23); }
+constexpr int FullChainVolume(uint32_t t) {
+    return static_cast<int>(((255u * 0x8000u * t) >> 16) * 255u * 255u >> 23);
+}
 
 static_assert(FullChainVolume(255) == 252, "the chain at full gives 252");
 
@@ -20,8 +22,7 @@ using TickEffectsTest = EffectTest;
 
 // Speed 1 makes every tick a row tick: the slides a row arms never step, except the volume
 // slides that songFlags 0x02 also runs on the row tick.
-TEST_F(TickEffectsTest, SpeedOneRunsNoTickEffects)
-{
+TEST_F(TickEffectsTest, SpeedOneRunsNoTickEffects) {
     struct Case {
         uint32_t songFlags;
         uint8_t volumeAfterFourRows;
@@ -30,9 +31,11 @@ TEST_F(TickEffectsTest, SpeedOneRunsNoTickEffects)
         SCOPED_TRACE(c.songFlags);
         ModuleContent content = EffectModule(1, 8, 1);
         content.songFlags |= c.songFlags;
-        content.patterns[0].cell(0, 0, 1) = WithVolume(EffectCell(1, 49, E::PortamentoUp, 0x10), 100);
+        content.patterns[0].cell(0, 0, 1) =
+            WithVolume(EffectCell(1, 49, E::PortamentoUp, 0x10), 100);
         for (uint32_t row = 1; row < 4; ++row)
-            content.patterns[0].cell(row, 0, 1) = EffectCell(0, 0, E::VolumeSlideUp, 2, E::PortamentoUp, 0x10);
+            content.patterns[0].cell(row, 0, 1) =
+                EffectCell(0, 0, E::VolumeSlideUp, 2, E::PortamentoUp, 0x10);
         Start(content);
         Tick(4);
         EXPECT_EQ(Channel().period, LinearPeriod(49));
@@ -42,15 +45,15 @@ TEST_F(TickEffectsTest, SpeedOneRunsNoTickEffects)
 
 // First 4, second 7 on note 49: the row tick sounds 49, the following ticks 53, 56, 49, 53, 56;
 // the stored period never moves and a row without the command restores the plain pitch.
-TEST_F(TickEffectsTest, ArpeggioCyclesThroughThreeNotes)
-{
+TEST_F(TickEffectsTest, ArpeggioCyclesThroughThreeNotes) {
     ModuleContent content = EffectModule();
     content.patterns[0].cell(0, 0, 1) = EffectCell(1, 49, E::Arpeggio, 0x47);
     Start(content);
     const uint8_t expected[] = {49, 53, 56, 49, 53, 56};
     for (int tick = 0; tick < 6; ++tick) {
         Tick();
-        EXPECT_EQ(Channel().frequency, player->FrequencyFromPeriod(LinearPeriod(expected[tick]))) << "tick " << tick;
+        EXPECT_EQ(Channel().frequency, player->FrequencyFromPeriod(LinearPeriod(expected[tick])))
+            << "tick " << tick;
         EXPECT_EQ(Channel().voice->frequency, Channel().frequency);
         EXPECT_EQ(Channel().period, LinearPeriod(49));
     }
@@ -61,8 +64,7 @@ TEST_F(TickEffectsTest, ArpeggioCyclesThroughThreeNotes)
 
 // Speed 16 * 4 = 64 from period 4608 (note 49, tuning 128) toward 4000 (note 58 on a sample tuned
 // 192): ten steps, the last one stopping at the target, then the portamento ends itself.
-TEST_F(TickEffectsTest, TonePortamentoStopsAtTarget)
-{
+TEST_F(TickEffectsTest, TonePortamentoStopsAtTarget) {
     ModuleContent content = EffectModule(1, 4, 12);
     content.instruments.push_back(InstrumentForSample(1));
     ModuleSample tuned = content.samples[0];
@@ -90,11 +92,11 @@ TEST_F(TickEffectsTest, TonePortamentoStopsAtTarget)
 }
 
 // With glissando the frequency follows the note nearest below the sliding period.
-TEST_F(TickEffectsTest, GlissandoSoundsSemitoneSteps)
-{
+TEST_F(TickEffectsTest, GlissandoSoundsSemitoneSteps) {
     ModuleContent content = EffectModule(1, 4, 6);
     content.patterns[0].cell(0, 0, 1) = EffectCell(1, 49, E::GlissandoControl, 1);
-    content.patterns[0].cell(1, 0, 1) = EffectCell(0, 51, E::TonePortamento, 10);  // 40 per tick toward 4480
+    content.patterns[0].cell(1, 0, 1) =
+        EffectCell(0, 51, E::TonePortamento, 10);  // 40 per tick toward 4480
     Start(content);
     Tick(6);
     Tick(2);  // row 1 and its first effect tick
@@ -107,8 +109,7 @@ TEST_F(TickEffectsTest, GlissandoSoundsSemitoneSteps)
 
 // Sine, depth 8 * 4 = 32, speed 16: position 16 gives +63, position 48 gives -64 (the shift
 // rounds toward minus infinity); the stored period stays.
-TEST_F(TickEffectsTest, VibratoDeltaFollowsTheSine)
-{
+TEST_F(TickEffectsTest, VibratoDeltaFollowsTheSine) {
     ModuleContent content = EffectModule();
     content.patterns[0].cell(0, 0, 1) = EffectCell(1, 49, E::Vibrato, 0x08, E::SetVibratoSpeed, 16);
     Start(content);
@@ -116,20 +117,21 @@ TEST_F(TickEffectsTest, VibratoDeltaFollowsTheSine)
     const int expectedDelta[] = {0, 63, 0, -64, 0};
     for (int delta : expectedDelta) {
         Tick();
-        EXPECT_EQ(Channel().frequency, player->FrequencyFromPeriod(static_cast<uint16_t>(4608 + delta)));
+        EXPECT_EQ(Channel().frequency,
+                  player->FrequencyFromPeriod(static_cast<uint16_t>(4608 + delta)));
         EXPECT_EQ(Channel().period, 4608);
     }
 }
 
 // Square, depth 15 * 4 = 60, speed 10: position 40 on tick 5 gives -127 * 60 >> 5 = -239, so
 // a channel volume of 239 counts as 0 and 255 as 16; the next row without tremolo restores it.
-TEST_F(TickEffectsTest, TremoloOffsetAndItsVolumes)
-{
+TEST_F(TickEffectsTest, TremoloOffsetAndItsVolumes) {
     struct Case {
         uint8_t volume;
         int voiceVolumeAtTick5;
     };
-    for (const Case& c : {Case{239, 0}, Case{255, FullChainVolume(16)}, Case{250, FullChainVolume(11)}}) {
+    for (const Case& c :
+         {Case{239, 0}, Case{255, FullChainVolume(16)}, Case{250, FullChainVolume(11)}}) {
         SCOPED_TRACE(static_cast<int>(c.volume));
         ModuleContent content = EffectModule(1, 4, 6);
         content.patterns[0].cell(0, 0, 1) =
@@ -149,8 +151,7 @@ TEST_F(TickEffectsTest, TremoloOffsetAndItsVolumes)
 }
 
 // Command 102 with interval 1: every effect tick restarts the sample and applies the change.
-TEST_F(TickEffectsTest, RetriggerVolumeChanges)
-{
+TEST_F(TickEffectsTest, RetriggerVolumeChanges) {
     struct Case {
         uint8_t change;
         uint8_t volume;
@@ -158,15 +159,16 @@ TEST_F(TickEffectsTest, RetriggerVolumeChanges)
         uint8_t afterTwoTicks;
     };
     const Case cases[] = {
-        {15, 200, 255, 255}, {1, 2, 0, 0},     {1, 100, 96, 92},   {5, 100, 36, 0},
-        {6, 100, 66, 44},    {7, 100, 50, 25}, {9, 250, 254, 255}, {13, 100, 164, 228},
+        {15, 200, 255, 255}, {1, 2, 0, 0},       {1, 100, 96, 92},   {5, 100, 36, 0},
+        {6, 100, 66, 44},    {7, 100, 50, 25},   {9, 250, 254, 255}, {13, 100, 164, 228},
         {14, 100, 150, 225}, {0, 100, 100, 100}, {8, 100, 100, 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.change));
         ModuleContent content = EffectModule();
-        content.patterns[0].cell(0, 0, 1) =
-            WithVolume(EffectCell(1, 49, E::RetriggerVolume, static_cast<uint8_t>(c.change << 4 | 1)), c.volume);
+        content.patterns[0].cell(0, 0, 1) = WithVolume(
+            EffectCell(1, 49, E::RetriggerVolume, static_cast<uint8_t>(c.change << 4 | 1)),
+            c.volume);
         Start(content);
         Tick(2);
         EXPECT_EQ(Channel().volume, c.afterOneTick);
@@ -177,8 +179,7 @@ TEST_F(TickEffectsTest, RetriggerVolumeChanges)
 }
 
 // The interval counts from the row tick: interval 3 at speed 6 restarts on tick 3 only.
-TEST_F(TickEffectsTest, RetriggerIntervalCountsFromTheRowTick)
-{
+TEST_F(TickEffectsTest, RetriggerIntervalCountsFromTheRowTick) {
     ModuleContent content = EffectModule();
     content.patterns[0].cell(0, 0, 1) = EffectCell(1, 49, E::Retrigger, 3);
     Start(content);
@@ -192,8 +193,7 @@ TEST_F(TickEffectsTest, RetriggerIntervalCountsFromTheRowTick)
 }
 
 // Cut at tick 3, speed 6: ticks 1 and 2 sound, from tick 3 on the voice plays at volume 0.
-TEST_F(TickEffectsTest, NoteCutSilencesFromItsTick)
-{
+TEST_F(TickEffectsTest, NoteCutSilencesFromItsTick) {
     ModuleContent content = EffectModule();
     content.patterns[0].cell(0, 0, 1) = EffectCell(1, 49, E::NoteCut, 3);
     Start(content);
@@ -208,8 +208,7 @@ TEST_F(TickEffectsTest, NoteCutSilencesFromItsTick)
 }
 
 // Tremor: x + 1 ticks on, y + 1 ticks off, the row tick being the first.
-TEST_F(TickEffectsTest, TremorAlternatesOnAndOff)
-{
+TEST_F(TickEffectsTest, TremorAlternatesOnAndOff) {
     struct Case {
         uint8_t parameter;
         const char* pattern;
@@ -232,8 +231,7 @@ TEST_F(TickEffectsTest, TremorAlternatesOnAndOff)
 
 // Two channels sliding the global volume by 1 each: 8 per tick, applied once per channel, held
 // within 0..255, and the voices take it at once.
-TEST_F(TickEffectsTest, GlobalVolumeSlidesAddUpOverChannels)
-{
+TEST_F(TickEffectsTest, GlobalVolumeSlidesAddUpOverChannels) {
     struct Case {
         uint8_t parameter;
         uint8_t initial;
@@ -260,8 +258,7 @@ TEST_F(TickEffectsTest, GlobalVolumeSlidesAddUpOverChannels)
 }
 
 // Panning slides move by the amount per tick and stop at the sides.
-TEST_F(TickEffectsTest, PanningSlidesStopAtTheSides)
-{
+TEST_F(TickEffectsTest, PanningSlidesStopAtTheSides) {
     struct Case {
         E command;
         uint8_t parameter;
@@ -270,7 +267,7 @@ TEST_F(TickEffectsTest, PanningSlidesStopAtTheSides)
     const Case cases[] = {
         {E::PanningSlideLeft, 50, {-50, -100, -127}},
         {E::PanningSlideRight, 60, {60, 120, 127}},
-        {E::PanningSlide, 0x20, {2, 4, 6}},   // x: right by 2
+        {E::PanningSlide, 0x20, {2, 4, 6}},       // x: right by 2
         {E::PanningSlide, 0x07, {-7, -14, -21}},  // y: left by 7
     };
     for (const Case& c : cases) {
@@ -288,8 +285,7 @@ TEST_F(TickEffectsTest, PanningSlidesStopAtTheSides)
 }
 
 // Volume slides step by the amount times 4 on effect ticks only (without songFlags 0x02).
-TEST_F(TickEffectsTest, VolumeSlidesStepOnEffectTicks)
-{
+TEST_F(TickEffectsTest, VolumeSlidesStepOnEffectTicks) {
     ModuleContent content = EffectModule(1, 4, 4);
     content.patterns[0].cell(0, 0, 1) = WithVolume(EffectCell(1, 49, E::VolumeSlideDown, 5), 50);
     content.patterns[0].cell(1, 0, 1) = EffectCell(0, 0, E::VolumeSlideUp, 30);
@@ -302,26 +298,27 @@ TEST_F(TickEffectsTest, VolumeSlidesStepOnEffectTicks)
 }
 
 // The low two bits of the waveform number pick the table; 4..7 pick the same tables as 0..3.
-TEST_F(TickEffectsTest, VibratoWaveformSelection)
-{
+TEST_F(TickEffectsTest, VibratoWaveformSelection) {
     struct Case {
         uint8_t waveform;
         int firstDelta;  // entry 0 * depth 60 >> 6
     };
-    for (const Case& c : {Case{0, 0}, Case{1, -120}, Case{2, 119}, Case{3, 84}, Case{5, -120}, Case{7, 84}}) {
+    for (const Case& c :
+         {Case{0, 0}, Case{1, -120}, Case{2, 119}, Case{3, 84}, Case{5, -120}, Case{7, 84}}) {
         SCOPED_TRACE(static_cast<int>(c.waveform));
         ModuleContent content = EffectModule();
-        content.patterns[0].cell(0, 0, 1) = EffectCell(1, 49, E::Vibrato, 0x1F, E::VibratoWaveform, c.waveform);
+        content.patterns[0].cell(0, 0, 1) =
+            EffectCell(1, 49, E::Vibrato, 0x1F, E::VibratoWaveform, c.waveform);
         Start(content);
         Tick(2);
-        EXPECT_EQ(Channel().frequency, player->FrequencyFromPeriod(static_cast<uint16_t>(4608 + c.firstDelta)));
+        EXPECT_EQ(Channel().frequency,
+                  player->FrequencyFromPeriod(static_cast<uint16_t>(4608 + c.firstDelta)));
     }
 }
 
 // The sine is symmetric about entry 16 and negated in its second half; the square is 127 for
 // half a cycle and -127 for the other.
-TEST(WaveformTablesShape, SineAndSquare)
-{
+TEST(WaveformTablesShape, SineAndSquare) {
     const auto& sine = WaveformTables[0];
     const auto& square = WaveformTables[2];
     EXPECT_EQ(sine[16], 127);

@@ -12,7 +12,11 @@ double Correlation(const std::vector<double>& x, const std::vector<double>& y) {
     if (n < 2) return 0;
     double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
     for (size_t i = 0; i < n; ++i) {
-        sa += x[i]; sb += y[i]; saa += x[i] * x[i]; sbb += y[i] * y[i]; sab += x[i] * y[i];
+        sa += x[i];
+        sb += y[i];
+        saa += x[i] * x[i];
+        sbb += y[i] * y[i];
+        sab += x[i] * y[i];
     }
     const double cov = sab - sa * sb / n, va = saa - sa * sa / n, vb = sbb - sb * sb / n;
     // A variance within the rounding of the sums is a constant loudness.
@@ -24,7 +28,8 @@ double Correlation(const std::vector<double>& x, const std::vector<double>& y) {
 }  // namespace
 
 LoudnessTrack::LoudnessTrack(const std::vector<int16_t>& samples) : sums_(samples.size() + 1, 0) {
-    for (size_t i = 0; i < samples.size(); ++i) sums_[i + 1] = sums_[i] + int64_t(samples[i]) * samples[i];
+    for (size_t i = 0; i < samples.size(); ++i)
+        sums_[i + 1] = sums_[i] + int64_t(samples[i]) * samples[i];
 }
 
 double LoudnessTrack::rms(long start, size_t length) const {
@@ -33,8 +38,9 @@ double LoudnessTrack::rms(long start, size_t length) const {
     return std::sqrt(double(sums_[s + length] - sums_[s]) / length);
 }
 
-std::vector<double> BlockAgreement(const std::vector<LoudnessTrack>& a, const std::vector<LoudnessTrack>& b,
-                                   size_t windows, const AgreementSettings& settings) {
+std::vector<double> BlockAgreement(const std::vector<LoudnessTrack>& a,
+                                   const std::vector<LoudnessTrack>& b, size_t windows,
+                                   const AgreementSettings& settings) {
     const size_t channels = std::min(a.size(), b.size());
     std::vector<double> x, y;
     // Correlation of each channel's block with b shifted by shift samples; returns their sum.
@@ -58,7 +64,8 @@ std::vector<double> BlockAgreement(const std::vector<LoudnessTrack>& a, const st
     size_t blocks = 0;
     long previous = 0;
     const long coarseStep = static_cast<long>(settings.window);
-    for (size_t from = 0; from + settings.blockWindows <= windows; from += settings.blockWindows, ++blocks) {
+    for (size_t from = 0; from + settings.blockWindows <= windows;
+         from += settings.blockWindows, ++blocks) {
         // A search in whole windows first, then in fine steps around the best of it.
         double bestSum = -1e9;
         long bestShift = previous;
@@ -74,8 +81,8 @@ std::vector<double> BlockAgreement(const std::vector<LoudnessTrack>& a, const st
         };
         search(previous - settings.maxShift, previous + settings.maxShift, coarseStep);
         const long centre = bestShift;
-        search(std::max(centre - coarseStep, previous - settings.maxShift), std::min(centre + coarseStep, previous + settings.maxShift),
-               settings.shiftStep);
+        search(std::max(centre - coarseStep, previous - settings.maxShift),
+               std::min(centre + coarseStep, previous + settings.maxShift), settings.shiftStep);
         previous = bestShift;
         for (size_t k = 0; k < channels; ++k) total[k] += best[k];
     }

@@ -19,10 +19,10 @@ private:
 };
 
 struct AgreementSettings {
-    size_t window = 441;       // samples per loudness value (10 ms at 44.1 kHz)
+    size_t window = 441;        // samples per loudness value (10 ms at 44.1 kHz)
     size_t blockWindows = 100;  // loudness values per compared block (1 s)
-    long maxShift = 4410;       // each block is aligned within this many samples of the previous one,
-    long shiftStep = 44;        // to this many samples (searched in whole windows, then refined)
+    long maxShift = 4410;  // each block is aligned within this many samples of the previous one,
+    long shiftStep = 44;   // to this many samples (searched in whole windows, then refined)
 };
 
 // Agreement of b with a for a set of output channels (a[k] with b[k]), one value per channel,
@@ -31,5 +31,6 @@ struct AgreementSettings {
 // maxShift of none, which follows the slow drift of a tempo one player can only approach; the
 // value is the mean over the blocks of the Pearson correlation of their loudness values. Two
 // silent blocks agree (1), a silent block against a sounding one does not (0).
-std::vector<double> BlockAgreement(const std::vector<LoudnessTrack>& a, const std::vector<LoudnessTrack>& b,
-                                   size_t windows, const AgreementSettings& settings = AgreementSettings());
+std::vector<double> BlockAgreement(const std::vector<LoudnessTrack>& a,
+                                   const std::vector<LoudnessTrack>& b, size_t windows,
+                                   const AgreementSettings& settings = AgreementSettings());

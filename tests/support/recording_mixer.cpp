@@ -6,8 +6,7 @@
 #include "audio/voice_slot.h"
 
 uint32_t* RecordingMixer::mixVoice(uint32_t* newPosition, float* target, VoiceSlot* slot, Sample*,
-                                   uint32_t frames, uint16_t outputChannels)
-{
+                                   uint32_t frames, uint16_t outputChannels) {
     MixCall call;
     call.pass = static_cast<uint32_t>(passes.size()) - 1;
     call.passOffset = static_cast<uint32_t>((target - passStart) / outputChannels);
@@ -22,8 +21,7 @@ uint32_t* RecordingMixer::mixVoice(uint32_t* newPosition, float* target, VoiceSl
     return newPosition;
 }
 
-float* RecordingMixer::beginPass(uint32_t frames, uint16_t channels)
-{
+float* RecordingMixer::beginPass(uint32_t frames, uint16_t channels) {
     passes.push_back(frames);
     passChannels = channels;
     passStart = Mixer::beginPass(frames, channels);
@@ -31,14 +29,12 @@ float* RecordingMixer::beginPass(uint32_t frames, uint16_t channels)
 }
 
 void RecordingMixer::convertInterleaved(uint8_t*, uint32_t samples, uint16_t voices, uint16_t bits,
-                                        uint32_t unsignedOutput)
-{
+                                        uint32_t unsignedOutput) {
     conversions.push_back({samples, voices, bits, unsignedOutput, 1});
 }
 
 void RecordingMixer::convertSplit(uint8_t** outputs, uint32_t count, uint32_t samples,
-                                  uint16_t voices, uint16_t bits, uint32_t unsignedOutput)
-{
+                                  uint16_t voices, uint16_t bits, uint32_t unsignedOutput) {
     conversions.push_back({samples, voices, bits, unsignedOutput, count});
     if (bits == 16 && count > 0) {
         // Value c goes to region c modulo count; each region's value is the running frame index.
@@ -50,12 +46,10 @@ void RecordingMixer::convertSplit(uint8_t** outputs, uint32_t count, uint32_t sa
     converted += samples / passChannels;
 }
 
-std::vector<uint32_t> RecordingMixer::framesMixed(const Voice* voice) const
-{
+std::vector<uint32_t> RecordingMixer::framesMixed(const Voice* voice) const {
     std::vector<uint32_t> frames;
     for (const MixCall& call : mixes) {
-        if (call.voice != voice)
-            continue;
+        if (call.voice != voice) continue;
         uint32_t position = call.position;
         for (uint32_t i = 0; i < call.frames; ++i) {
             frames.push_back(PositionToFrame(position));
@@ -65,17 +59,14 @@ std::vector<uint32_t> RecordingMixer::framesMixed(const Voice* voice) const
     return frames;
 }
 
-uint32_t RecordingMixer::framesMixedCount(const Voice* voice) const
-{
+uint32_t RecordingMixer::framesMixedCount(const Voice* voice) const {
     uint32_t total = 0;
     for (const MixCall& call : mixes)
-        if (call.voice == voice)
-            total += call.frames;
+        if (call.voice == voice) total += call.frames;
     return total;
 }
 
-void RecordingMixer::forget()
-{
+void RecordingMixer::forget() {
     passes.clear();
     mixes.clear();
     conversions.clear();

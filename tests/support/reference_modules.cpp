@@ -22,7 +22,8 @@ std::vector<std::string> ReferenceModuleFiles(const std::string& dir) {
         while (dirent* e = readdir(d)) {
             const std::string name = e->d_name;
             const std::string ext = name.size() > 4 ? name.substr(name.size() - 4) : "";
-            if (ext == ".mod" || (name.size() > 3 && name.substr(name.size() - 3) == ".xm")) names.push_back(name);
+            if (ext == ".mod" || (name.size() > 3 && name.substr(name.size() - 3) == ".xm"))
+                names.push_back(name);
         }
         closedir(d);
     }

@@ -9,11 +9,9 @@
 // forwards everything else, and counts the blocks it handed out and has not had back.
 class RefusingHeap final : public Heap {
 public:
-    RefusingHeap()
-    {
+    RefusingHeap() {
         inner_ = GetHeap();
-        if (inner_->handle == nullptr)
-            inner_->Create();
+        if (inner_->handle == nullptr) inner_->Create();
         handle = inner_->handle;
         previous_ = UseHeap(this);
     }
@@ -23,34 +21,29 @@ public:
 
     void* Create() override { return handle; }
     bool Destroy() override { return true; }
-    void* Alloc(uint32_t bytes) override
-    {
-        if (refuseAlloc || bytes > refuseOver)
-            return nullptr;
+    void* Alloc(uint32_t bytes) override {
+        if (refuseAlloc || bytes > refuseOver) return nullptr;
         void* raw = inner_->Alloc(bytes);
-        if (raw != nullptr)
-            ++live;
+        if (raw != nullptr) ++live;
         return raw;
     }
-    bool Free(void* raw) override
-    {
+    bool Free(void* raw) override {
         bool freed = inner_->Free(raw);
-        if (freed)
-            --live;
+        if (freed) --live;
         return freed;
     }
-    void* ReAllocInPlace(void* raw, uint32_t bytes) override
-    {
+    void* ReAllocInPlace(void* raw, uint32_t bytes) override {
         return refuseGrowth ? nullptr : inner_->ReAllocInPlace(raw, bytes);
     }
-    void* ReAlloc(void* raw, uint32_t bytes, bool mayMove, uint32_t alignment) override
-    {
+    void* ReAlloc(void* raw, uint32_t bytes, bool mayMove, uint32_t alignment) override {
         return refuseGrowth ? nullptr : inner_->ReAlloc(raw, bytes, mayMove, alignment);
     }
     bool Validate() override { return inner_->Validate(); }
     bool Compact() override { return inner_->Compact(); }
     void Walk(Visitor visitor, void* user) override { inner_->Walk(visitor, user); }
-    void MemoryStatus(uint32_t& total, uint32_t& available) override { inner_->MemoryStatus(total, available); }
+    void MemoryStatus(uint32_t& total, uint32_t& available) override {
+        inner_->MemoryStatus(total, available);
+    }
 
     bool refuseAlloc = false;
     uint32_t refuseOver = UINT32_MAX;

@@ -62,7 +62,9 @@ bool VirtualOutputDevice::createBuffer(uint32_t index, const OutputFormat& forma
     return true;
 }
 
-bool VirtualOutputDevice::hasBuffer(uint32_t index) { return buffers[index].data != nullptr; }
+bool VirtualOutputDevice::hasBuffer(uint32_t index) {
+    return buffers[index].data != nullptr;
+}
 
 void VirtualOutputDevice::releaseBuffer(uint32_t index) {
     Buffer& buffer = buffers[index];
@@ -73,9 +75,15 @@ void VirtualOutputDevice::releaseBuffer(uint32_t index) {
     ++buffer.released;
 }
 
-void VirtualOutputDevice::setVolume(uint32_t index, int32_t volume) { buffers[index].volume = volume; }
-void VirtualOutputDevice::setFrequency(uint32_t index, uint32_t rate) { buffers[index].frequency = rate; }
-void VirtualOutputDevice::setPan(uint32_t index, int32_t pan) { buffers[index].pan = pan; }
+void VirtualOutputDevice::setVolume(uint32_t index, int32_t volume) {
+    buffers[index].volume = volume;
+}
+void VirtualOutputDevice::setFrequency(uint32_t index, uint32_t rate) {
+    buffers[index].frequency = rate;
+}
+void VirtualOutputDevice::setPan(uint32_t index, int32_t pan) {
+    buffers[index].pan = pan;
+}
 
 bool VirtualOutputDevice::setNotifications(uint32_t first, uint32_t second) {
     if (failNotifications || buffers[OutputLeft].data == nullptr) return false;
@@ -85,7 +93,9 @@ bool VirtualOutputDevice::setNotifications(uint32_t first, uint32_t second) {
     return true;
 }
 
-void VirtualOutputDevice::play(uint32_t index) { buffers[index].playing = buffers[index].data != nullptr; }
+void VirtualOutputDevice::play(uint32_t index) {
+    buffers[index].playing = buffers[index].data != nullptr;
+}
 
 void VirtualOutputDevice::setPlayPosition(uint32_t index, uint32_t offset) {
     Buffer& buffer = buffers[index];
@@ -125,7 +135,9 @@ bool VirtualOutputDevice::restore(uint32_t index) {
     return buffers[index].data != nullptr;
 }
 
-RingBacklog VirtualOutputDevice::backlog(uint32_t) { return backlogReport; }
+RingBacklog VirtualOutputDevice::backlog(uint32_t) {
+    return backlogReport;
+}
 
 void VirtualOutputDevice::scriptLocks(uint32_t index, const LockStatus* results, uint32_t count) {
     Buffer& buffer = buffers[index];
@@ -141,11 +153,13 @@ void VirtualOutputDevice::advance(uint32_t bytes, bool signal) {
     if (left.data != nullptr && left.bytes != 0) {
         uint32_t distance = bytes < left.bytes ? bytes : left.bytes;
         for (uint32_t i = 0; i < notificationCount; ++i) {
-            if (PlayPositionPasses(left.playPosition, distance, notifications[i], left.bytes)) ++passed;
+            if (PlayPositionPasses(left.playPosition, distance, notifications[i], left.bytes))
+                ++passed;
         }
     }
     for (Buffer& buffer : buffers) {
-        if (buffer.data != nullptr) buffer.playPosition = (buffer.playPosition + bytes % buffer.bytes) % buffer.bytes;
+        if (buffer.data != nullptr)
+            buffer.playPosition = (buffer.playPosition + bytes % buffer.bytes) % buffer.bytes;
     }
     // Signalled only once the positions have moved, as a device's cursor has passed the offset.
     notificationsPassed += passed;

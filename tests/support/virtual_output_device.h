@@ -27,9 +27,9 @@ public:
         LockStatus script[MaxScriptedLocks]{};
         uint32_t scriptLength = 0;
         uint32_t scriptNext = 0;
-        uint32_t locks = 0;    // lock calls
-        uint32_t unlocks = 0;  // unlock calls
-        uint32_t restores = 0; // restore calls
+        uint32_t locks = 0;     // lock calls
+        uint32_t unlocks = 0;   // unlock calls
+        uint32_t restores = 0;  // restore calls
         LockedRange lastUnlocked{};
         bool failPosition = false;
         bool failCreate = false;
@@ -54,7 +54,8 @@ public:
     void play(uint32_t index) override;
     void setPlayPosition(uint32_t index, uint32_t offset) override;
     bool getPlayPosition(uint32_t index, uint32_t* offset) override;
-    LockStatus lock(uint32_t index, uint32_t offset, uint32_t bytes, bool entire, LockedRange* range) override;
+    LockStatus lock(uint32_t index, uint32_t offset, uint32_t bytes, bool entire,
+                    LockedRange* range) override;
     void unlock(uint32_t index, const LockedRange& range) override;
     bool restore(uint32_t index) override;
     RingBacklog backlog(uint32_t index) override;
@@ -88,7 +89,7 @@ public:
     uint32_t notificationsPassed = 0;
     std::atomic<uint32_t> eventSignals{0};  // signalEvent calls, from the device or its user
     std::atomic<uint32_t> eventWaits{0};    // waitEvent calls begun
-    uint32_t locksHeld = 0;          // locks not yet unlocked
+    uint32_t locksHeld = 0;                 // locks not yet unlocked
     Buffer buffers[OutputBufferCount];
 
 private:

@@ -5,15 +5,21 @@
 #include <iterator>
 
 namespace {
-uint32_t U32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t U32(const uint8_t* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+uint16_t U16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 }  // namespace
 
-bool ReadStereoWav16(const std::string& path, std::vector<int16_t>& left, std::vector<int16_t>& right,
-                     uint32_t& rate, std::string& error) {
+bool ReadStereoWav16(const std::string& path, std::vector<int16_t>& left,
+                     std::vector<int16_t>& right, uint32_t& rate, std::string& error) {
     std::ifstream f(path, std::ios::binary);
-    const std::vector<uint8_t> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) {
+    const std::vector<uint8_t> b((std::istreambuf_iterator<char>(f)),
+                                 std::istreambuf_iterator<char>());
+    if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 ||
+        std::memcmp(b.data() + 8, "WAVE", 4) != 0) {
         error = path + ": not a WAV file";
         return false;
     }

@@ -4,5 +4,5 @@
 #include <string>
 #include <vector>
 
-bool ReadStereoWav16(const std::string& path, std::vector<int16_t>& left, std::vector<int16_t>& right,
-                     uint32_t& rate, std::string& error);
+bool ReadStereoWav16(const std::string& path, std::vector<int16_t>& left,
+                     std::vector<int16_t>& right, uint32_t& rate, std::string& error);

@@ -7,7 +7,8 @@
 
 namespace {
 
-const std::vector<OptionRule> Options = {{"output", 'o', true}, {"frames", 0, true}, {"quiet", 'q', false}};
+const std::vector<OptionRule> Options = {
+    {"output", 'o', true}, {"frames", 0, true}, {"quiet", 'q', false}};
 
 bool Parse(CommandLine& line, const std::vector<std::string>& args, std::string& error) {
     return line.parse(args, Options, error);
@@ -16,7 +17,8 @@ bool Parse(CommandLine& line, const std::vector<std::string>& args, std::string&
 TEST(CommandLine, OptionsInEveryFormAndPositionals) {
     CommandLine line;
     std::string error;
-    ASSERT_TRUE(Parse(line, {"a.vxmu", "-o", "x.wav", "--frames=12", "-q", "--", "-b"}, error)) << error;
+    ASSERT_TRUE(Parse(line, {"a.vxmu", "-o", "x.wav", "--frames=12", "-q", "--", "-b"}, error))
+        << error;
     EXPECT_EQ(line.value("output"), "x.wav");
     EXPECT_EQ(line.value("frames"), "12");
     EXPECT_TRUE(line.has("quiet"));
@@ -42,7 +44,11 @@ TEST(ParseUnsigned, AcceptsWholeNumbersWithinTheLimit) {
     EXPECT_TRUE(ParseUnsigned("18446744073709551615", UINT64_MAX, value));
     EXPECT_EQ(value, UINT64_MAX);
     for (const char* text : {"3", "65536", "", "-1", "+1", " 1", "1.0", "18446744073709551616"})
-        EXPECT_FALSE(ParseUnsigned(text, std::string(text) == "65536" ? 65535 : (std::string(text) == "3" ? 2 : UINT64_MAX), value)) << text;
+        EXPECT_FALSE(ParseUnsigned(
+            text,
+            std::string(text) == "65536" ? 65535 : (std::string(text) == "3" ? 2 : UINT64_MAX),
+            value))
+            << text;
 }
 
 TEST(ParseNonNegative, AcceptsDecimalsOnly) {
@@ -51,7 +57,8 @@ TEST(ParseNonNegative, AcceptsDecimalsOnly) {
     EXPECT_DOUBLE_EQ(value, 1.5);
     EXPECT_TRUE(ParseNonNegative(".25", value));
     EXPECT_DOUBLE_EQ(value, 0.25);
-    for (const char* text : {"", "-1", "abc", "1e999", "2s", "nan", "inf"}) EXPECT_FALSE(ParseNonNegative(text, value)) << text;
+    for (const char* text : {"", "-1", "abc", "1e999", "2s", "nan", "inf"})
+        EXPECT_FALSE(ParseNonNegative(text, value)) << text;
 }
 
 }  // namespace

@@ -12,8 +12,7 @@
 
 namespace {
 
-ModuleContent InspectedModule()
-{
+ModuleContent InspectedModule() {
     ModuleContent content;
     content.songFlags = LinearMode | CentredPanningCommand;
     content.instrumentFlags = InstrumentKeepsVolume;
@@ -25,8 +24,7 @@ ModuleContent InspectedModule()
     content.patterns[0].cells[0].note = 49;
     content.orders = {0, 1, OrderSkip, 1, OrderEnd};
     Instrument instrument = InstrumentForSample(0);
-    for (uint32_t n = 60; n < InstrumentMapNotes; ++n)
-        instrument.sampleMap[n] = 1;
+    for (uint32_t n = 60; n < InstrumentMapNotes; ++n) instrument.sampleMap[n] = 1;
     instrument.envelopeFlags = VolumeEnvelopeOn | VolumeLoopOn;
     instrument.volumeEnvelopePoints[0] = {0, 64};
     instrument.volumeEnvelopePoints[1] = {10, 255};
@@ -48,12 +46,12 @@ ModuleContent InspectedModule()
 
 class TempFile {
 public:
-    explicit TempFile(const std::vector<uint8_t>& bytes)
-    {
+    explicit TempFile(const std::vector<uint8_t>& bytes) {
         path_ = ::testing::TempDir() + "vxinfo_" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".vxm";
         std::ofstream out(path_, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
     }
     ~TempFile() { std::remove(path_.c_str()); }
     const std::string& path() const { return path_; }
@@ -62,8 +60,7 @@ private:
     std::string path_;
 };
 
-TEST(ModuleInfo, SummarisesAValidModuleAndExitsZero)
-{
+TEST(ModuleInfo, SummarisesAValidModuleAndExitsZero) {
     TempFile file(BuildModuleImage(InspectedModule()));
     const ToolRun run = RunTool(RunInfo, {file.path()});
     EXPECT_EQ(run.code, 0);
@@ -79,7 +76,8 @@ TEST(ModuleInfo, SummarisesAValidModuleAndExitsZero)
         "  1: samples by note 1-60: 0, 61-120: 1, fade-out 512",
         "    volume envelope on, 2 points, loop points 0-1: (0,64) (10,255)",
         "    panning envelope off, 0 points",
-        "  0: 16-bit, 1 channel, 22050 Hz, signed, delta-coded, 8 bytes (4 frames), ping-pong loop 1-4; "
+        "  0: 16-bit, 1 channel, 22050 Hz, signed, delta-coded, 8 bytes (4 frames), ping-pong loop "
+        "1-4; "
         "volume 255, tuning 0, panning 0, relative note -12",
         "  1: empty; volume 0",
     };
@@ -88,21 +86,19 @@ TEST(ModuleInfo, SummarisesAValidModuleAndExitsZero)
     EXPECT_TRUE(run.err.empty());
 }
 
-TEST(ModuleInfo, PrintsTheLoaderReasonAndExitsOne)
-{
+TEST(ModuleInfo, PrintsTheLoaderReasonAndExitsOne) {
     std::vector<uint8_t> bytes = BuildModuleImage(InspectedModule());
     bytes[44] = 1;  // initialTempo
     TempFile file(bytes);
     const ToolRun run = RunTool(RunInfo, {file.path()});
     EXPECT_EQ(run.code, 1);
-    EXPECT_NE(run.out.find("rejected: initialTempo must be at least 3 (offset 0x2c)"), std::string::npos)
+    EXPECT_NE(run.out.find("rejected: initialTempo must be at least 3 (offset 0x2c)"),
+              std::string::npos)
         << run.out;
 }
 
-TEST(ModuleInfo, UsageErrorsExitTwo)
-{
-    const std::vector<std::vector<std::string>> usages = {
-        {}, {"a.vxm", "b.vxm"}, {"--help"}};
+TEST(ModuleInfo, UsageErrorsExitTwo) {
+    const std::vector<std::vector<std::string>> usages = {{}, {"a.vxm", "b.vxm"}, {"--help"}};
     for (const auto& args : usages) {
         const ToolRun run = RunTool(RunInfo, args);
         EXPECT_EQ(run.code, 2) << args.size();
@@ -110,18 +106,17 @@ TEST(ModuleInfo, UsageErrorsExitTwo)
     }
 }
 
-TEST(ModuleInfo, UnreadableFileExitsOne)
-{
+TEST(ModuleInfo, UnreadableFileExitsOne) {
     const ToolRun run = RunTool(RunInfo, {::testing::TempDir() + "no such module.vxm"});
     EXPECT_EQ(run.code, 1);
     EXPECT_NE(run.err.find("cannot read"), std::string::npos);
 }
 
-TEST(DescribeLoadError, NamesTheCheckTheRecordAndTheOffset)
-{
+TEST(DescribeLoadError, NamesTheCheckTheRecordAndTheOffset) {
     EXPECT_EQ(DescribeLoadError({LoadCheck::PatternRowsRange, 3, 0x1a4}),
               "a pattern must have 1 to 255 rows (pattern 3, offset 0x1a4)");
-    EXPECT_EQ(DescribeLoadError({LoadCheck::BadMagic, 0, 0}), "the magic is not \"VXmu\" (offset 0x0)");
+    EXPECT_EQ(DescribeLoadError({LoadCheck::BadMagic, 0, 0}),
+              "the magic is not \"VXmu\" (offset 0x0)");
 }
 
 }  // namespace

@@ -11,8 +11,7 @@
 
 namespace {
 
-PatternCell NoteCell(uint8_t note)
-{
+PatternCell NoteCell(uint8_t note) {
     PatternCell cell = {};
     cell.instrument = 1;
     cell.note = note;
@@ -24,8 +23,7 @@ struct Run {
     PatternCell cell;
 };
 
-std::vector<uint8_t> RunBytes(const std::vector<Run>& runs)
-{
+std::vector<uint8_t> RunBytes(const std::vector<Run>& runs) {
     std::vector<uint8_t> bytes;
     for (const Run& run : runs) {
         bytes.push_back(run.skip);
@@ -42,8 +40,7 @@ struct PackCase {
     std::vector<Run> runs;
 };
 
-TEST(PackPatternCells, WritesSkipCountRuns)
-{
+TEST(PackPatternCells, WritesSkipCountRuns) {
     const PatternCell empty = {};
     const std::vector<PackCase> cases = {
         {"all empty", 64, {}, {}},
@@ -51,27 +48,27 @@ TEST(PackPatternCells, WritesSkipCountRuns)
         {"neighbours", 8, {{2, 1}, {3, 2}}, {{2, NoteCell(1)}, {0, NoteCell(2)}}},
         {"skip of 255", 300, {{255, 7}}, {{255, NoteCell(7)}}},
         {"gap of 256", 300, {{256, 7}}, {{255, empty}, {0, NoteCell(7)}}},
-        {"gap of 600", 700, {{5, 1}, {606, 2}}, {{5, NoteCell(1)}, {255, empty}, {255, empty}, {88, NoteCell(2)}}},
+        {"gap of 600",
+         700,
+         {{5, 1}, {606, 2}},
+         {{5, NoteCell(1)}, {255, empty}, {255, empty}, {88, NoteCell(2)}}},
         {"empty tail needs no run", 100, {{1, 3}}, {{1, NoteCell(3)}}},
     };
     for (const PackCase& c : cases) {
         std::vector<PatternCell> cells(c.cellCount, empty);
-        for (const auto& note : c.notes)
-            cells[note.first] = NoteCell(note.second);
+        for (const auto& note : c.notes) cells[note.first] = NoteCell(note.second);
         EXPECT_EQ(PackPatternCells(cells), RunBytes(c.runs)) << c.name;
     }
 }
 
-TEST(DeltaEncode, GivesTheDifferencesOfTheExample)
-{
+TEST(DeltaEncode, GivesTheDifferencesOfTheExample) {
     EXPECT_EQ(DeltaEncode({10, 15, 10}, 8, 1), (std::vector<uint8_t>{10, 5, 251}));
     // 16 bits: 0x0100, 0xFFFF, 0x0001 -> 0x0100, 0xFEFF, 0x0002 (wrapping at 65536).
     EXPECT_EQ(DeltaEncode({0x00, 0x01, 0xFF, 0xFF, 0x01, 0x00}, 16, 1),
               (std::vector<uint8_t>{0x00, 0x01, 0xFF, 0xFE, 0x02, 0x00}));
 }
 
-TEST(DeltaEncode, IsUndoneBySampleDecoding)
-{
+TEST(DeltaEncode, IsUndoneBySampleDecoding) {
     const std::vector<uint8_t> values = {0, 7, 255, 128, 3, 3, 200, 1, 90, 45, 254, 17};
     for (uint16_t bits : {8, 16}) {
         for (uint16_t channels : {1, 2}) {
@@ -86,8 +83,7 @@ TEST(DeltaEncode, IsUndoneBySampleDecoding)
     }
 }
 
-ModuleContent TwoPatternModule(bool packed)
-{
+ModuleContent TwoPatternModule(bool packed) {
     ModuleContent content;
     content.packed = packed;
     content.songFlags = LinearMode;
@@ -100,14 +96,14 @@ ModuleContent TwoPatternModule(bool packed)
     content.patterns[1].cell(0, 0, 3) = NoteCell(41);
     content.orders = {1, 0};
     content.instruments = {InstrumentForSample(1), InstrumentForSample(0)};
-    content.samples = {ModuleSample::Pcm8({1, 2, 3, 4, 5}, 8363), ModuleSample::Pcm16({-2, 2}, 16000)};
+    content.samples = {ModuleSample::Pcm8({1, 2, 3, 4, 5}, 8363),
+                       ModuleSample::Pcm16({-2, 2}, 16000)};
     return content;
 }
 
 class BuildModuleImageLayout : public ::testing::TestWithParam<bool> {};
 
-TEST_P(BuildModuleImageLayout, WritesHeaderSectionsAndBlocksInPlace)
-{
+TEST_P(BuildModuleImageLayout, WritesHeaderSectionsAndBlocksInPlace) {
     const ModuleContent content = TwoPatternModule(GetParam());
     const std::vector<uint8_t> bytes = BuildModuleImage(content);
     std::vector<uint32_t> words((bytes.size() + 3) / 4);
@@ -116,7 +112,8 @@ TEST_P(BuildModuleImageLayout, WritesHeaderSectionsAndBlocksInPlace)
 
     ModuleLayout layout;
     LoadError error;
-    ASSERT_TRUE(CheckModuleImage(image, bytes.size(), &layout, &error)) << LoadCheckText(error.check);
+    ASSERT_TRUE(CheckModuleImage(image, bytes.size(), &layout, &error))
+        << LoadCheckText(error.check);
     const ModuleHeader& header = layout.header;
     EXPECT_EQ(std::memcmp(image, "VXmu", 4), 0);
     EXPECT_EQ(header.storageFlags, GetParam() ? StoragePackedPatterns : 0);
@@ -138,7 +135,8 @@ TEST_P(BuildModuleImageLayout, WritesHeaderSectionsAndBlocksInPlace)
         EXPECT_EQ(cell.note, 40);
     }
 
-    const uint32_t lengths[ModuleSectionCount] = {2 * InstrumentSize, 2 * SampleInfoRecordSize, 2 * 4, 2 * 4, 3};
+    const uint32_t lengths[ModuleSectionCount] = {2 * InstrumentSize, 2 * SampleInfoRecordSize,
+                                                  2 * 4, 2 * 4, 3};
     for (uint32_t i = 0; i < ModuleSectionCount; ++i) {
         EXPECT_EQ(layout.sections[i].length, lengths[i]) << i;
         EXPECT_EQ((layout.sections[i].offset - 4) % ModuleAlignment, 0u) << i;
@@ -155,8 +153,7 @@ TEST_P(BuildModuleImageLayout, WritesHeaderSectionsAndBlocksInPlace)
 
 INSTANTIATE_TEST_SUITE_P(PackedAndRaw, BuildModuleImageLayout, ::testing::Bool());
 
-TEST(BuildModuleImage, EmptySampleGetsAnAllZeroHeaderAndFlagsComeFromTheSample)
-{
+TEST(BuildModuleImage, EmptySampleGetsAnAllZeroHeaderAndFlagsComeFromTheSample) {
     ModuleContent content = TwoPatternModule(true);
     ModuleSample looped = ModuleSample::Pcm8({1, 2, 3, 4}, 8000);
     looped.loop = true;
@@ -175,7 +172,8 @@ TEST(BuildModuleImage, EmptySampleGetsAnAllZeroHeaderAndFlagsComeFromTheSample)
 
     const std::vector<uint8_t> zeros(SampleHeaderSize, 0);
     EXPECT_EQ(std::memcmp(image + layout.firstSampleBlock, zeros.data(), SampleHeaderSize), 0);
-    const SampleHeader header = ReadSampleHeader(image + layout.firstSampleBlock + SampleHeaderSize);
+    const SampleHeader header =
+        ReadSampleHeader(image + layout.firstSampleBlock + SampleHeaderSize);
     EXPECT_EQ(header.sampleFlags,
               SampleHeaderLoop | SampleHeaderPingPong | SampleHeaderSigned | SampleHeaderCopyData);
     EXPECT_EQ(header.encoding, SampleHeaderDelta);
@@ -185,8 +183,7 @@ TEST(BuildModuleImage, EmptySampleGetsAnAllZeroHeaderAndFlagsComeFromTheSample)
     EXPECT_EQ(std::vector<uint8_t>(data, data + 4), (std::vector<uint8_t>{1, 1, 1, 1}));
 }
 
-TEST(BuildModuleImage, RefusesInconsistentDescriptions)
-{
+TEST(BuildModuleImage, RefusesInconsistentDescriptions) {
     struct Case {
         const char* name;
         void (*change)(ModuleContent&);
@@ -195,7 +192,8 @@ TEST(BuildModuleImage, RefusesInconsistentDescriptions)
         {"cells not rows x channels", [](ModuleContent& c) { c.patterns[0].cells.pop_back(); }},
         {"defaults of another count", [](ModuleContent& c) { c.channelDefaults.push_back(0); }},
         {"odd 16-bit data", [](ModuleContent& c) { c.samples[1].data.push_back(0); }},
-        {"too many instruments", [](ModuleContent& c) { c.instruments.resize(65536, InstrumentForSample(0)); }},
+        {"too many instruments",
+         [](ModuleContent& c) { c.instruments.resize(65536, InstrumentForSample(0)); }},
     };
     for (const Case& c : cases) {
         ModuleContent content = TwoPatternModule(true);

@@ -13,7 +13,8 @@
 
 namespace {
 
-PatternCell NoteCell(uint16_t instrument, uint8_t note, EffectCommand effect = EffectCommand(0), uint8_t param = 0) {
+PatternCell NoteCell(uint16_t instrument, uint8_t note, EffectCommand effect = EffectCommand(0),
+                     uint8_t param = 0) {
     PatternCell cell = {};
     cell.instrument = instrument;
     cell.note = note;
@@ -40,14 +41,16 @@ ModuleContent AlternatingSong(uint8_t tempo, uint8_t speed, uint32_t rows) {
     content.initialTempo = tempo;
     content.initialSpeed = speed;
     content.patterns.push_back(ModulePattern::Empty(rows, 1));
-    for (uint32_t row = 0; row < rows; ++row) content.patterns[0].cell(row, 0, 1) = NoteCell(row % 2 + 1, 49);
+    for (uint32_t row = 0; row < rows; ++row)
+        content.patterns[0].cell(row, 0, 1) = NoteCell(row % 2 + 1, 49);
     content.orders = {0};
     content.instruments = {InstrumentForSample(0), InstrumentForSample(1)};
     content.samples = {Constant(64), Constant(-64)};
     return content;
 }
 
-OfflineRenderer* Start(OfflineRenderer& renderer, const ModuleContent& content, OfflineRenderSettings settings = {}) {
+OfflineRenderer* Start(OfflineRenderer& renderer, const ModuleContent& content,
+                       OfflineRenderSettings settings = {}) {
     std::string error;
     EXPECT_TRUE(renderer.start(BuildModuleImage(content), settings, error)) << error;
     return &renderer;
@@ -192,7 +195,8 @@ TEST_P(RenderPass, EndsWhereTheSongReturnsToItsStart) {
         settings.chunkFrames = chunk;
         RenderedAudio audio;
         std::string error;
-        ASSERT_TRUE(RenderModule(BuildModuleImage(content), settings, RenderLength{true, 44100 * 10}, audio, error));
+        ASSERT_TRUE(RenderModule(BuildModuleImage(content), settings,
+                                 RenderLength{true, 44100 * 10}, audio, error));
         EXPECT_TRUE(audio.wrapped);
         EXPECT_EQ(audio.left.size(), c.frames) << "request size " << chunk;
     }
@@ -205,11 +209,16 @@ INSTANTIATE_TEST_SUITE_P(
         PassCase{"OrderListEnds", {0, 1}, PatternCell{}, 5 * 5292},
         PassCase{"EndMarker", {0, 1, 255, 0}, PatternCell{}, 5 * 5292},
         // A jump back to order 0 from the last row is a wrap as well.
-        PassCase{"JumpToStart", {0, 1, 1}, NoteCell(0, 0, EffectCommand::PositionJump, 0), 5 * 5292},
+        PassCase{
+            "JumpToStart", {0, 1, 1}, NoteCell(0, 0, EffectCommand::PositionJump, 0), 5 * 5292},
         // The last row at tempo 150 (60 Hz, 735 frames per tick): 4 rows of 5292, one of 4410.
-        PassCase{"TempoChangeInTheLastRow", {0, 1}, NoteCell(0, 0, EffectCommand::SetTempo, 150),
+        PassCase{"TempoChangeInTheLastRow",
+                 {0, 1},
+                 NoteCell(0, 0, EffectCommand::SetTempo, 150),
                  4 * 5292 + 6 * 735}),
-    [](const ::testing::TestParamInfo<PassCase>& caseInfo) { return std::string(caseInfo.param.name); });
+    [](const ::testing::TestParamInfo<PassCase>& caseInfo) {
+        return std::string(caseInfo.param.name);
+    });
 
 // A pattern loop back to order 0, row 0 is part of the pass: a 4-row song whose loop plays it
 // three times is one pass of 12 rows, whatever the request size.
@@ -222,7 +231,8 @@ TEST(OfflineRender, APatternLoopToTheStartIsNoWrap) {
         settings.chunkFrames = chunk;
         RenderedAudio audio;
         std::string error;
-        ASSERT_TRUE(RenderModule(BuildModuleImage(content), settings, RenderLength{true, 44100 * 10}, audio, error));
+        ASSERT_TRUE(RenderModule(BuildModuleImage(content), settings,
+                                 RenderLength{true, 44100 * 10}, audio, error));
         EXPECT_TRUE(audio.wrapped);
         EXPECT_EQ(audio.left.size(), 12u * 5292) << "request size " << chunk;
     }
@@ -235,7 +245,8 @@ TEST(OfflineRender, ASongThatNeverReturnsToItsStartStopsAtTheLimit) {
     content.orders = {0, 1};
     RenderedAudio audio;
     std::string error;
-    ASSERT_TRUE(RenderModule(BuildModuleImage(content), {}, RenderLength{true, 50000}, audio, error));
+    ASSERT_TRUE(
+        RenderModule(BuildModuleImage(content), {}, RenderLength{true, 50000}, audio, error));
     EXPECT_FALSE(audio.wrapped);
     EXPECT_EQ(audio.left.size(), 50000u);
 }
@@ -267,7 +278,8 @@ TEST(OfflineRender, ExactLengthsAndTheDefaultVoiceCount) {
     }
     RenderedAudio audio;
     std::string error;
-    ASSERT_TRUE(RenderModule(BuildModuleImage(AlternatingSong(125, 6, 4)), {}, RenderLength{false, 12345}, audio, error));
+    ASSERT_TRUE(RenderModule(BuildModuleImage(AlternatingSong(125, 6, 4)), {},
+                             RenderLength{false, 12345}, audio, error));
     EXPECT_EQ(audio.left.size(), 12345u);
     EXPECT_EQ(audio.right.size(), 12345u);
 }

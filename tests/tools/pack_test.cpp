@@ -12,7 +12,8 @@ namespace {
 
 std::vector<uint8_t> Unpacked(const std::vector<uint8_t>& packed, std::size_t size, bool* ok) {
     std::vector<uint8_t> out(size, 0xA5);
-    *ok = Unpack(packed.data(), static_cast<uint32_t>(packed.size()), out.data(), static_cast<uint32_t>(size));
+    *ok = Unpack(packed.data(), static_cast<uint32_t>(packed.size()), out.data(),
+                 static_cast<uint32_t>(size));
     return out;
 }
 
@@ -52,7 +53,9 @@ std::vector<RoundTrip> RoundTrips() {
     for (int a = 0; a < 256; a++)
         for (int b = 0; b < 256; b += 37) pairs.insert(pairs.end(), {uint8_t(a), uint8_t(b)});
     cases.push_back({"all literal contexts", pairs});
-    cases.push_back({"the embedded song", std::vector<uint8_t>(EmbeddedSongImage, EmbeddedSongImage + EmbeddedSongSize)});
+    cases.push_back(
+        {"the embedded song",
+         std::vector<uint8_t>(EmbeddedSongImage, EmbeddedSongImage + EmbeddedSongSize)});
     return cases;
 }
 
@@ -81,7 +84,8 @@ TEST(Pack, DamagedStreamsAreRefused) {
     bool ok = true;
 
     // Cut short: the decoder runs out of input before the output is full.
-    Unpacked(std::vector<uint8_t>(packed.begin(), packed.begin() + packed.size() / 2), source.size(), &ok);
+    Unpacked(std::vector<uint8_t>(packed.begin(), packed.begin() + packed.size() / 2),
+             source.size(), &ok);
     EXPECT_FALSE(ok) << "half the stream";
     // More output asked for than was packed: the stream ends first.
     Unpacked(packed, source.size() + 100, &ok);

@@ -16,7 +16,8 @@ namespace {
 
 std::vector<uint8_t> ReadAll(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file),
+                                std::istreambuf_iterator<char>());
 }
 
 uint32_t U32(const std::vector<uint8_t>& bytes, size_t at) {
@@ -52,7 +53,8 @@ protected:
         sample.tuning = 128;
         content.samples = {sample};
         std::vector<uint8_t> image = BuildModuleImage(content);
-        std::ofstream(modulePath, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), image.size());
+        std::ofstream(modulePath, std::ios::binary)
+            .write(reinterpret_cast<const char*>(image.data()), image.size());
     }
     void TearDown() override {
         std::remove(modulePath.c_str());
@@ -78,8 +80,8 @@ TEST_F(RenderCommand, WritesACanonicalWavOfExactlyTheFramesAskedFor) {
     EXPECT_EQ(U32(wav, 4), 36u + 4000);
     EXPECT_EQ(std::string(wav.begin() + 8, wav.begin() + 16), "WAVEfmt ");
     EXPECT_EQ(U32(wav, 16), 16u);
-    EXPECT_EQ(U16(wav, 20), 1);      // PCM
-    EXPECT_EQ(U16(wav, 22), 2);      // stereo
+    EXPECT_EQ(U16(wav, 20), 1);  // PCM
+    EXPECT_EQ(U16(wav, 22), 2);  // stereo
     EXPECT_EQ(U32(wav, 24), 44100u);
     EXPECT_EQ(U32(wav, 28), 44100u * 4);
     EXPECT_EQ(U16(wav, 32), 4);
@@ -103,7 +105,8 @@ TEST_F(RenderCommand, SecondsAreRoundedToFrames) {
 TEST_F(RenderCommand, ARejectedModuleExitsWithOneAndTheReason) {
     std::vector<uint8_t> image = ReadAll(modulePath);
     image[4] = 2;  // format version
-    std::ofstream(modulePath, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), image.size());
+    std::ofstream(modulePath, std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), image.size());
     EXPECT_EQ(Run({modulePath, "-o", outputPath, "--frames", "10"}), ExitFailure);
     EXPECT_NE(Messages().find("module rejected"), std::string::npos) << Messages();
     EXPECT_TRUE(ReadAll(outputPath).empty());
@@ -134,16 +137,19 @@ TEST_P(RenderCommandUsage, ExitsWithTwoAndTheUsageLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, RenderCommandUsage,
-    ::testing::Values(UsageCase{"NoOutput", {"MODULE"}},
-                      UsageCase{"UnknownOption", {"MODULE", "-o", "OUT", "--loud"}},
-                      UsageCase{"MissingValue", {"MODULE", "-o", "OUT", "--frames"}},
-                      UsageCase{"FramesAndSeconds", {"MODULE", "-o", "OUT", "--frames", "1", "--seconds", "1"}},
-                      UsageCase{"NegativeFrames", {"MODULE", "-o", "OUT", "--frames", "-5"}},
-                      UsageCase{"FramesNotANumber", {"MODULE", "-o", "OUT", "--frames", "12x"}},
-                      UsageCase{"ZeroVoices", {"MODULE", "-o", "OUT", "--voices", "0"}},
-                      UsageCase{"InterpolationThree", {"MODULE", "-o", "OUT", "--interpolation", "3"}},
-                      UsageCase{"TwoModules", {"MODULE", "MODULE", "-o", "OUT"}},
-                      UsageCase{"BadSeconds", {"MODULE", "-o", "OUT", "--seconds", "abc"}}),
-    [](const ::testing::TestParamInfo<UsageCase>& caseInfo) { return std::string(caseInfo.param.name); });
+    ::testing::Values(
+        UsageCase{"NoOutput", {"MODULE"}},
+        UsageCase{"UnknownOption", {"MODULE", "-o", "OUT", "--loud"}},
+        UsageCase{"MissingValue", {"MODULE", "-o", "OUT", "--frames"}},
+        UsageCase{"FramesAndSeconds", {"MODULE", "-o", "OUT", "--frames", "1", "--seconds", "1"}},
+        UsageCase{"NegativeFrames", {"MODULE", "-o", "OUT", "--frames", "-5"}},
+        UsageCase{"FramesNotANumber", {"MODULE", "-o", "OUT", "--frames", "12x"}},
+        UsageCase{"ZeroVoices", {"MODULE", "-o", "OUT", "--voices", "0"}},
+        UsageCase{"InterpolationThree", {"MODULE", "-o", "OUT", "--interpolation", "3"}},
+        UsageCase{"TwoModules", {"MODULE", "MODULE", "-o", "OUT"}},
+        UsageCase{"BadSeconds", {"MODULE", "-o", "OUT", "--seconds", "abc"}}),
+    [](const ::testing::TestParamInfo<UsageCase>& caseInfo) {
+        return std::string(caseInfo.param.name);
+    });
 
 }  // namespace

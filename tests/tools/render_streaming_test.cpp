@@ -41,7 +41,8 @@ std::vector<uint8_t> StreamedWav(std::vector<std::string> args) {
 // One whole pass of the program's song: the frames ending at the tick where it wraps.
 TEST(RenderStreaming, OnePassOfTheEmbeddedSongIsTheInMemoryRender) {
     const std::vector<uint8_t> image(EmbeddedSongImage, EmbeddedSongImage + EmbeddedSongSize);
-    const std::vector<uint8_t> expected = InMemoryWav(image, RenderLength{true, uint64_t{AudioChainRate} * 600});
+    const std::vector<uint8_t> expected =
+        InMemoryWav(image, RenderLength{true, uint64_t{AudioChainRate} * 600});
     ASSERT_GT(expected.size(), WavHeaderSize + uint64_t{AudioChainRate} * 4 * 180);
     EXPECT_TRUE(StreamedWav({}) == expected);
 }
@@ -66,7 +67,8 @@ TEST(RenderStreaming, ReferenceSongsAreTheInMemoryRender) {
         ASSERT_TRUE(converted.ok) << converted.error;
         std::string error;
         ASSERT_TRUE(WriteFileBytes(module, converted.image, error)) << error;
-        const std::vector<uint8_t> expected = InMemoryWav(converted.image, RenderLength{false, frames});
+        const std::vector<uint8_t> expected =
+            InMemoryWav(converted.image, RenderLength{false, frames});
         ASSERT_EQ(expected.size(), WavHeaderSize + frames * 4);
         EXPECT_TRUE(StreamedWav({module, "--frames", std::to_string(frames)}) == expected);
     }

@@ -15,7 +15,9 @@
 
 namespace {
 
-std::string TempPath(const char* name) { return ::testing::TempDir() + "replacing_file_" + name; }
+std::string TempPath(const char* name) {
+    return ::testing::TempDir() + "replacing_file_" + name;
+}
 
 bool Exists(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");

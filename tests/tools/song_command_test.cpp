@@ -40,8 +40,8 @@ order P
 class SongCommand : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string base =
-            ::testing::TempDir() + "vxsong_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        const std::string base = ::testing::TempDir() + "vxsong_" +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
         sourcePath = base + ".vxs";
         outputPath = base + ".vxm";
         WriteText(sourcePath, Song);
@@ -73,10 +73,10 @@ TEST_F(SongCommand, CompilesTheSourceIntoTheOutputFile) {
 TEST_F(SongCommand, UsageErrorsExitTwoWithoutOutput) {
     const std::vector<std::vector<std::string>> usages = {
         {},
-        {sourcePath},                                   // no -o
-        {sourcePath, "-o"},                             // -o without a file
-        {sourcePath, sourcePath, "-o", outputPath},     // two sources
-        {sourcePath, "-o", outputPath, "--frames", "1"} // an option of another tool
+        {sourcePath},                                    // no -o
+        {sourcePath, "-o"},                              // -o without a file
+        {sourcePath, sourcePath, "-o", outputPath},      // two sources
+        {sourcePath, "-o", outputPath, "--frames", "1"}  // an option of another tool
     };
     for (const auto& args : usages) {
         const ToolRun run = RunTool(RunSong, args);

@@ -12,24 +12,20 @@
 
 namespace {
 
-std::string SourceDir()
-{
+std::string SourceDir() {
     const char* dir = std::getenv("VX_SOURCE_DIR");
     return dir ? dir : "";
 }
 
-std::string ReadText(const std::string& path)
-{
+std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 class GlassGarden : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        if (SourceDir().empty())
-            GTEST_SKIP() << "VX_SOURCE_DIR is not set (run through CTest)";
+    void SetUp() override {
+        if (SourceDir().empty()) GTEST_SKIP() << "VX_SOURCE_DIR is not set (run through CTest)";
         sourcePath_ = SourceDir() + "/data/glass_garden.vxs";
         source_ = ReadText(sourcePath_);
         ASSERT_FALSE(source_.empty()) << sourcePath_;
@@ -40,18 +36,18 @@ protected:
 
 }  // namespace
 
-TEST_F(GlassGarden, CommittedImageIsTheCompiledSource)
-{
+TEST_F(GlassGarden, CommittedImageIsTheCompiledSource) {
     const std::string committed = ReadText(SourceDir() + "/data/glass_garden.vxm");
     const std::vector<uint8_t> compiled = CompileSongText(source_, "data/glass_garden.vxs");
-    ASSERT_EQ(compiled.size(), committed.size()) << "recompile with: vxsong data/glass_garden.vxs -o data/glass_garden.vxm";
-    EXPECT_TRUE(std::equal(compiled.begin(), compiled.end(), reinterpret_cast<const uint8_t*>(committed.data())))
+    ASSERT_EQ(compiled.size(), committed.size())
+        << "recompile with: vxsong data/glass_garden.vxs -o data/glass_garden.vxm";
+    EXPECT_TRUE(std::equal(compiled.begin(), compiled.end(),
+                           reinterpret_cast<const uint8_t*>(committed.data())))
         << "recompile with: vxsong data/glass_garden.vxs -o data/glass_garden.vxm";
     EXPECT_LE(compiled.size(), 128u * 1024u);
 }
 
-TEST_F(GlassGarden, SongShape)
-{
+TEST_F(GlassGarden, SongShape) {
     const ModuleContent song = CompileSong(ParseSong(source_, "data/glass_garden.vxs"));
     EXPECT_EQ(song.songFlags, 0x50u);
     ASSERT_EQ(song.channelCount, 8u);
@@ -69,9 +65,9 @@ TEST_F(GlassGarden, SongShape)
             const PatternCell& cell = pattern.cells[i];
             if (cell.note >= 1 && cell.note <= 119)
                 channelsWithNotes.insert(static_cast<uint32_t>(i % song.channelCount));
-            for (uint8_t command : {static_cast<uint8_t>(cell.effect1 & CellEffectMask), cell.effect2}) {
-                if (command != 0)
-                    commands.insert(command);
+            for (uint8_t command :
+                 {static_cast<uint8_t>(cell.effect1 & CellEffectMask), cell.effect2}) {
+                if (command != 0) commands.insert(command);
                 EXPECT_TRUE(command < 20 || command > 23) << "position command " << int(command);
                 EXPECT_TRUE(command != 36 && command != 37) << "clock command " << int(command);
             }

@@ -59,20 +59,17 @@ order P Q*2
 order P
 )";
 
-std::string Replace(const std::string& text, const std::string& from, const std::string& to)
-{
+std::string Replace(const std::string& text, const std::string& from, const std::string& to) {
     const size_t at = text.find(from);
     EXPECT_NE(at, std::string::npos) << from;
     std::string result = text;
-    if (at != std::string::npos)
-        result.replace(at, from.size(), to);
+    if (at != std::string::npos) result.replace(at, from.size(), to);
     return result;
 }
 
 }  // namespace
 
-TEST(SongParser, ReadsSettingsInstrumentsTracksPatternsAndOrder)
-{
+TEST(SongParser, ReadsSettingsInstrumentsTracksPatternsAndOrder) {
     const SongSource song = ParseSong(TinySong, "tiny.vxs");
     EXPECT_EQ(song.title, "tiny");
     EXPECT_EQ(song.songFlags, 0x50u);
@@ -81,7 +78,8 @@ TEST(SongParser, ReadsSettingsInstrumentsTracksPatternsAndOrder)
     EXPECT_EQ(song.globalVolume, 200);
     EXPECT_EQ(song.channels, 2);
     EXPECT_EQ(song.panning, (std::vector<int>{-64, 64}));
-    EXPECT_EQ(song.memoryMaskA, 0x1u | 0x1000u | 0x1800000u);  // GVS also covers its two slide helpers
+    EXPECT_EQ(song.memoryMaskA,
+              0x1u | 0x1000u | 0x1800000u);  // GVS also covers its two slide helpers
     EXPECT_EQ(song.memoryMaskB, 0x80u);
 
     ASSERT_EQ(song.instruments.size(), 1u);
@@ -131,38 +129,56 @@ TEST(SongParser, ReadsSettingsInstrumentsTracksPatternsAndOrder)
     EXPECT_EQ(song.order[3].pattern, "P");
 }
 
-TEST(SongParser, ErrorsNameFileLineColumnAndWhatWasExpected)
-{
+TEST(SongParser, ErrorsNameFileLineColumnAndWhatWasExpected) {
     struct Case {
         const char* from;
         const char* to;
         const char* message;
     };
     const Case cases[] = {
-        {"\nsong\n", "\nsing\n", "tiny.vxs:2:1: expected 'song', 'instrument', 'track', 'pattern' or 'order', found 'sing'"},
-        {"  speed 5", "  speed fast", "tiny.vxs:5:9: expected the speed (a whole number), found 'fast'"},
-        {"  tempo 120", "  tempo 300", "tiny.vxs:6:9: the tempo must lie between 3 and 255, found 300"},
-        {"flags linear centred-panning", "flags linear centered", "tiny.vxs:4:16: unknown song flag 'centered'"},
-        {"  panning -64 64", "  panning -64", "tiny.vxs:2:1: the song has 2 channels but 1 pannings"},
+        {"\nsong\n", "\nsing\n",
+         "tiny.vxs:2:1: expected 'song', 'instrument', 'track', 'pattern' or 'order', found "
+         "'sing'"},
+        {"  speed 5", "  speed fast",
+         "tiny.vxs:5:9: expected the speed (a whole number), found 'fast'"},
+        {"  tempo 120", "  tempo 300",
+         "tiny.vxs:6:9: the tempo must lie between 3 and 255, found 300"},
+        {"flags linear centred-panning", "flags linear centered",
+         "tiny.vxs:4:16: unknown song flag 'centered'"},
+        {"  panning -64 64", "  panning -64",
+         "tiny.vxs:2:1: the song has 2 channels but 1 pannings"},
         {"  title \"tiny\"", "  title \"tiny", "tiny.vxs:3:9: unterminated quoted text"},
-        {"memory ARP VIB GVS", "memory ARP VOL", "tiny.vxs:10:14: effect VOL has no parameter memory"},
-        {"period=16 length", "length", "tiny.vxs:15:10: a sample needs either period=SAMPLES_PER_CYCLE or rate=HZ"},
-        {"    sine\n", "    sine width=0.5\n", "tiny.vxs:16:10: unknown option 'width' (expected one of level, ratio"},
-        {"    sine\n", "    sawtooth\n", "tiny.vxs:16:5: expected a generator (sine, saw, square, pulse, triangle, noise, fm)"},
+        {"memory ARP VIB GVS", "memory ARP VOL",
+         "tiny.vxs:10:14: effect VOL has no parameter memory"},
+        {"period=16 length", "length",
+         "tiny.vxs:15:10: a sample needs either period=SAMPLES_PER_CYCLE or rate=HZ"},
+        {"    sine\n", "    sine width=0.5\n",
+         "tiny.vxs:16:10: unknown option 'width' (expected one of level, ratio"},
+        {"    sine\n", "    sawtooth\n",
+         "tiny.vxs:16:5: expected a generator (sine, saw, square, pulse, triangle, noise, fm)"},
         {"map C-6 B-6 click", "map C-6 B-6 clack", "tiny.vxs:21:15: unknown sample 'clack'"},
-        {"map C-6 B-6 click", "map C-6 B-5 click", "tiny.vxs:21:11: the range ends before it starts"},
-        {"0:0 4:255 10:128", "0:0 4:255 3:128", "tiny.vxs:22:29: envelope ticks must rise from point to point"},
-        {"  2,6         E-4 01", "  2,6         H-4 01", "tiny.vxs:28:15: expected a note name such as C-4 or F#5, found 'H-4'"},
-        {"  2,6         E-4 01", "  2,6         E-4 0G", "tiny.vxs:28:19: expected the instrument as two hex digits, found '0G'"},
+        {"map C-6 B-6 click", "map C-6 B-5 click",
+         "tiny.vxs:21:11: the range ends before it starts"},
+        {"0:0 4:255 10:128", "0:0 4:255 3:128",
+         "tiny.vxs:22:29: envelope ticks must rise from point to point"},
+        {"  2,6         E-4 01", "  2,6         H-4 01",
+         "tiny.vxs:28:15: expected a note name such as C-4 or F#5, found 'H-4'"},
+        {"  2,6         E-4 01", "  2,6         E-4 0G",
+         "tiny.vxs:28:19: expected the instrument as two hex digits, found '0G'"},
         {"C-4 01 40 ARP37", "C-4 01 40 XYZ37", "tiny.vxs:27:25: unknown effect 'XYZ'"},
         {"C-4 01 40 ARP37", "C-4 01 40 ARP3", "tiny.vxs:27:25: expected an effect such as ARP37"},
-        {"  0-12/4 ", "  0-12/0 ", "tiny.vxs:27:8: the row step must lie between 1 and 254, found 0"},
-        {"  14          OFF", "  14          OFF 01 .. ..... ..... x", "tiny.vxs:29:37: unexpected 'x' at end of line"},
+        {"  0-12/4 ", "  0-12/0 ",
+         "tiny.vxs:27:8: the row step must lie between 1 and 254, found 0"},
+        {"  14          OFF", "  14          OFF 01 .. ..... ..... x",
+         "tiny.vxs:29:37: unexpected 'x' at end of line"},
         {"include bar offset=1", "include bra offset=1", "tiny.vxs:33:11: unknown track 'bra'"},
-        {"pattern Q rows=16", "pattern Q rows=1", "tiny.vxs:33:3: row 1 of track 'echo' lies beyond the 1 rows of pattern 'Q'"},
-        {"  2 echo transpose=-12", "  3 echo", "tiny.vxs:39:3: the channel number must lie between 1 and 2, found 3"},
+        {"pattern Q rows=16", "pattern Q rows=1",
+         "tiny.vxs:33:3: row 1 of track 'echo' lies beyond the 1 rows of pattern 'Q'"},
+        {"  2 echo transpose=-12", "  3 echo",
+         "tiny.vxs:39:3: the channel number must lie between 1 and 2, found 3"},
         {"order P Q*2", "order P R*2", "tiny.vxs:46:9: unknown pattern 'R'"},
-        {"pattern Q rows=16\n  2 echo\nend", "pattern Q rows=16\n  2 echo\n", "tiny.vxs:42:1: the pattern block has no 'end'"},
+        {"pattern Q rows=16\n  2 echo\nend", "pattern Q rows=16\n  2 echo\n",
+         "tiny.vxs:42:1: the pattern block has no 'end'"},
     };
     for (const Case& c : cases) {
         const std::string text = Replace(TinySong, c.from, c.to);
@@ -176,8 +192,7 @@ TEST(SongParser, ErrorsNameFileLineColumnAndWhatWasExpected)
     }
 }
 
-TEST(SongParser, CompileChecksInstrumentNumbersAgainstTheInstruments)
-{
+TEST(SongParser, CompileChecksInstrumentNumbersAgainstTheInstruments) {
     const std::string undefined = Replace(TinySong, "  2,6         E-4 01", "  2,6         E-4 02");
     try {
         CompileSong(ParseSong(undefined, "tiny.vxs"));
@@ -190,13 +205,14 @@ TEST(SongParser, CompileChecksInstrumentNumbersAgainstTheInstruments)
         CompileSong(ParseSong(gap, "tiny.vxs"));
         ADD_FAILURE() << "an instrument list starting at 02 was accepted";
     } catch (const SourceError& error) {
-        EXPECT_EQ(std::string(error.what()).find("tiny.vxs:14:1: instrument numbers must run 01, 02, 03"), 0u)
+        EXPECT_EQ(
+            std::string(error.what()).find("tiny.vxs:14:1: instrument numbers must run 01, 02, 03"),
+            0u)
             << error.what();
     }
 }
 
-TEST(SongCompile, LaysTracksIntoPatternsAndBuildsInstrumentMaps)
-{
+TEST(SongCompile, LaysTracksIntoPatternsAndBuildsInstrumentMaps) {
     const ModuleContent content = CompileSong(ParseSong(TinySong, "tiny.vxs"));
     EXPECT_EQ(content.songFlags, 0x50u);
     EXPECT_EQ(content.channelCount, 2u);
@@ -242,14 +258,14 @@ TEST(SongCompile, LaysTracksIntoPatternsAndBuildsInstrumentMaps)
     EXPECT_EQ(content.samples[1].rate, 8000u);
 }
 
-TEST(NoteName, ParsesAndNamesTrackerNotes)
-{
+TEST(NoteName, ParsesAndNamesTrackerNotes) {
     struct Case {
         const char* name;
         int note;
     };
-    const Case cases[] = {{"C-0", 1}, {"C#0", 2}, {"B-0", 12}, {"C-4", 49}, {"A-4", 58},
-                          {"A#9", 119}, {"B-9", 0}, {"E#4", 0}, {"c-4", 0}, {"C-", 0}, {"C4", 0}};
+    const Case cases[] = {{"C-0", 1},  {"C#0", 2},   {"B-0", 12}, {"C-4", 49},
+                          {"A-4", 58}, {"A#9", 119}, {"B-9", 0},  {"E#4", 0},
+                          {"c-4", 0},  {"C-", 0},    {"C4", 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(ParseNoteName(c.name), c.note) << c.name;
         if (c.note != 0) {
@@ -260,13 +276,11 @@ TEST(NoteName, ParsesAndNamesTrackerNotes)
     EXPECT_NEAR(NoteFrequency(49), 261.6255653, 1e-6);
 }
 
-TEST(EffectMnemonic, EveryCommandHasOneNameAndBack)
-{
+TEST(EffectMnemonic, EveryCommandHasOneNameAndBack) {
     int named = 0;
     for (int command = 0; command < 256; ++command) {
         const std::string name = MnemonicOfEffect(static_cast<uint8_t>(command));
-        if (name.empty())
-            continue;
+        if (name.empty()) continue;
         ++named;
         EXPECT_EQ(name.size(), 3u);
         EXPECT_EQ(EffectFromMnemonic(name), command) << name;

@@ -10,8 +10,7 @@
 
 namespace {
 
-SampleRecipe Looped(Waveform waveform, int period, int cycles)
-{
+SampleRecipe Looped(Waveform waveform, int period, int cycles) {
     SampleRecipe recipe;
     recipe.name = "test";
     recipe.period = period;
@@ -23,8 +22,7 @@ SampleRecipe Looped(Waveform waveform, int period, int cycles)
     return recipe;
 }
 
-int MaxStep(const std::vector<int8_t>& values, uint32_t from, uint32_t to)
-{
+int MaxStep(const std::vector<int8_t>& values, uint32_t from, uint32_t to) {
     int step = 0;
     for (uint32_t i = from + 1; i < to; ++i)
         step = std::max(step, std::abs(values[i] - values[i - 1]));
@@ -33,8 +31,7 @@ int MaxStep(const std::vector<int8_t>& values, uint32_t from, uint32_t to)
 
 }  // namespace
 
-TEST(SampleSynth, LoopsJoinWithoutAStep)
-{
+TEST(SampleSynth, LoopsJoinWithoutAStep) {
     struct Case {
         const char* what;
         SampleRecipe recipe;
@@ -63,14 +60,16 @@ TEST(SampleSynth, LoopsJoinWithoutAStep)
         cases.push_back({"pulse with a decay to sustain", pulse});
     }
     {
-        SampleRecipe noise = Looped(Waveform::Noise, 32, 64);  // not periodic: the crossfade joins it
+        SampleRecipe noise =
+            Looped(Waveform::Noise, 32, 64);  // not periodic: the crossfade joins it
         noise.filters.push_back({FilterKind::LowPass, 300.0, 0.0, 0.0, 0.7});
         cases.push_back({"low-passed noise", noise});
     }
     for (const Case& c : cases) {
         const SynthesisedSample s = SynthesiseSample(c.recipe);
         ASSERT_TRUE(s.loop) << c.what;
-        EXPECT_EQ(s.loopEnd - s.loopStart, static_cast<uint32_t>(c.recipe.loopCycles * c.recipe.period))
+        EXPECT_EQ(s.loopEnd - s.loopStart,
+                  static_cast<uint32_t>(c.recipe.loopCycles * c.recipe.period))
             << c.what;
         ASSERT_EQ(s.values.size(), s.loopEnd + 1u) << c.what;
         // The guard frame after the loop repeats the loop's first frame for the interpolation.
@@ -81,8 +80,7 @@ TEST(SampleSynth, LoopsJoinWithoutAStep)
     }
 }
 
-TEST(SampleSynth, NormalisesToTheRequestedPeak)
-{
+TEST(SampleSynth, NormalisesToTheRequestedPeak) {
     const double peaks[] = {1.0, 0.98, 0.5, 0.1};
     for (double peak : peaks) {
         SampleRecipe sine = Looped(Waveform::Sine, 64, 16);
@@ -100,8 +98,7 @@ TEST(SampleSynth, NormalisesToTheRequestedPeak)
     }
 }
 
-TEST(SampleSynth, OneShotsDecayAndEndInSilence)
-{
+TEST(SampleSynth, OneShotsDecayAndEndInSilence) {
     SampleRecipe bell;
     bell.name = "bell";
     bell.period = 32;
@@ -126,8 +123,7 @@ TEST(SampleSynth, OneShotsDecayAndEndInSilence)
     EXPECT_LE(tail, 2);  // -60 dB after the decay time
 }
 
-TEST(SampleSynth, SameRecipeSameBytesAndTheSeedChoosesTheNoise)
-{
+TEST(SampleSynth, SameRecipeSameBytesAndTheSeedChoosesTheNoise) {
     SampleRecipe snare;
     snare.name = "snare";
     snare.rate = 22050;
@@ -150,8 +146,7 @@ TEST(SampleSynth, SameRecipeSameBytesAndTheSeedChoosesTheNoise)
     EXPECT_NE(SynthesiseSample(snare).values, a.values);
 }
 
-TEST(SampleSynth, PeriodGivesTheCycleLength)
-{
+TEST(SampleSynth, PeriodGivesTheCycleLength) {
     // A looped sine of period 40: every cycle crosses zero upward once, 40 frames apart.
     const SynthesisedSample s = SynthesiseSample(Looped(Waveform::Sine, 40, 10));
     EXPECT_NEAR(s.rate, NoteFrequency(49) * 40.0, 1e-9);
@@ -161,8 +156,7 @@ TEST(SampleSynth, PeriodGivesTheCycleLength)
     EXPECT_EQ(upward, 10);
 }
 
-TEST(SampleTuning, PlaysTheBaseNoteAtTheSampleRate)
-{
+TEST(SampleTuning, PlaysTheBaseNoteAtTheSampleRate) {
     struct Case {
         double rate;
         int baseNote;
@@ -190,8 +184,7 @@ TEST(SampleTuning, PlaysTheBaseNoteAtTheSampleRate)
     }
 }
 
-TEST(SynthMath, AgreesWithTheLibraryFunctions)
-{
+TEST(SynthMath, AgreesWithTheLibraryFunctions) {
     for (double x = -40.0; x <= 40.0; x += 0.173) {
         EXPECT_NEAR(SynthSin(x), std::sin(x), 1e-10) << x;
         EXPECT_NEAR(SynthCos(x), std::cos(x), 1e-10) << x;

@@ -12,8 +12,8 @@ std::string KeyOf(const OptionRule& rule) {
 
 }  // namespace
 
-bool CommandLine::parse(const std::vector<std::string>& args, const std::vector<OptionRule>& options,
-                        std::string& error) {
+bool CommandLine::parse(const std::vector<std::string>& args,
+                        const std::vector<OptionRule>& options, std::string& error) {
     given_.clear();
     positionals_.clear();
     bool optionsEnded = false;
@@ -102,7 +102,8 @@ bool ParseNonNegative(const std::string& text, double& result) {
     errno = 0;
     char* end = nullptr;
     double value = std::strtod(text.c_str(), &end);
-    if (errno != 0 || end != text.c_str() + text.size() || !std::isfinite(value) || value < 0) return false;
+    if (errno != 0 || end != text.c_str() + text.size() || !std::isfinite(value) || value < 0)
+        return false;
     result = value;
     return true;
 }

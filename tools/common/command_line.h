@@ -16,9 +16,11 @@ class CommandLine {
 public:
     // Parses args (the arguments after the program's name). False with a message in error for an
     // unknown option, a missing value or a repeated option.
-    bool parse(const std::vector<std::string>& args, const std::vector<OptionRule>& options, std::string& error);
+    bool parse(const std::vector<std::string>& args, const std::vector<OptionRule>& options,
+               std::string& error);
 
-    // Whether the option (by long name, or by its one-letter name when it has no long one) was given.
+    // Whether the option (by long name, or by its one-letter name when it has no long one) was
+    // given.
     bool has(const std::string& name) const;
     // The option's value; empty when not given.
     std::string value(const std::string& name) const;

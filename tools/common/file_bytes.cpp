@@ -12,7 +12,8 @@ bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes) {
     return !file.bad();
 }
 
-bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
+bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes,
+                    std::string& error) {
     ReplacingFile file;
     if (!file.open(path, error)) return false;
     file.write(bytes.data(), bytes.size());

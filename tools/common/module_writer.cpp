@@ -5,28 +5,23 @@
 
 namespace {
 
-bool IsEmptyCell(const PatternCell& cell)
-{
+bool IsEmptyCell(const PatternCell& cell) {
     static const PatternCell empty = {};
     return std::memcmp(&cell, &empty, sizeof cell) == 0;
 }
 
 class ImageBuilder {
 public:
-    void append(const void* bytes, size_t count)
-    {
+    void append(const void* bytes, size_t count) {
         const uint8_t* p = static_cast<const uint8_t*>(bytes);
         image_.insert(image_.end(), p, p + count);
     }
     void appendU32(uint32_t value) { append(&value, sizeof value); }
-    void align()
-    {
-        while (image_.size() % ModuleAlignment != 0)
-            image_.push_back(0);
+    void align() {
+        while (image_.size() % ModuleAlignment != 0) image_.push_back(0);
     }
     // An aligned section: its length, then its bytes.
-    void section(const void* bytes, size_t count)
-    {
+    void section(const void* bytes, size_t count) {
         align();
         appendU32(static_cast<uint32_t>(count));
         append(bytes, count);
@@ -39,21 +34,18 @@ private:
 
 }  // namespace
 
-ModulePattern ModulePattern::Empty(uint32_t rows, uint32_t channelCount)
-{
+ModulePattern ModulePattern::Empty(uint32_t rows, uint32_t channelCount) {
     ModulePattern pattern;
     pattern.rows = rows;
     pattern.cells.assign(static_cast<size_t>(rows) * channelCount, PatternCell{});
     return pattern;
 }
 
-PatternCell& ModulePattern::cell(uint32_t row, uint32_t channel, uint32_t channelCount)
-{
+PatternCell& ModulePattern::cell(uint32_t row, uint32_t channel, uint32_t channelCount) {
     return cells.at(static_cast<size_t>(row) * channelCount + channel);
 }
 
-ModuleSample ModuleSample::Pcm8(const std::vector<int8_t>& values, uint32_t rate)
-{
+ModuleSample ModuleSample::Pcm8(const std::vector<int8_t>& values, uint32_t rate) {
     ModuleSample sample;
     sample.rate = rate;
     sample.data.assign(reinterpret_cast<const uint8_t*>(values.data()),
@@ -61,8 +53,7 @@ ModuleSample ModuleSample::Pcm8(const std::vector<int8_t>& values, uint32_t rate
     return sample;
 }
 
-ModuleSample ModuleSample::Pcm16(const std::vector<int16_t>& values, uint32_t rate)
-{
+ModuleSample ModuleSample::Pcm16(const std::vector<int16_t>& values, uint32_t rate) {
     ModuleSample sample;
     sample.bits = 16;
     sample.rate = rate;
@@ -74,8 +65,7 @@ ModuleSample ModuleSample::Pcm16(const std::vector<int16_t>& values, uint32_t ra
     return sample;
 }
 
-ModuleSample ModuleSample::Empty()
-{
+ModuleSample ModuleSample::Empty() {
     ModuleSample sample;
     sample.defaultVolume = 0;
     sample.bits = 0;
@@ -85,19 +75,16 @@ ModuleSample ModuleSample::Empty()
     return sample;
 }
 
-Instrument InstrumentForSample(uint16_t sampleIndex)
-{
+Instrument InstrumentForSample(uint16_t sampleIndex) {
     Instrument instrument;
     std::memset(&instrument, 0, sizeof instrument);
     for (uint32_t note = 1; note < InstrumentMapNotes; ++note)
         instrument.noteMap[note] = static_cast<uint8_t>(note);
-    for (uint16_t& entry : instrument.sampleMap)
-        entry = sampleIndex;
+    for (uint16_t& entry : instrument.sampleMap) entry = sampleIndex;
     return instrument;
 }
 
-std::vector<uint8_t> PackPatternCells(const std::vector<PatternCell>& cells)
-{
+std::vector<uint8_t> PackPatternCells(const std::vector<PatternCell>& cells) {
     std::vector<uint8_t> runs;
     auto emit = [&runs](uint8_t skip, const PatternCell& cell) {
         runs.push_back(skip);
@@ -121,12 +108,11 @@ std::vector<uint8_t> PackPatternCells(const std::vector<PatternCell>& cells)
     return runs;
 }
 
-std::vector<uint8_t> DeltaEncode(const std::vector<uint8_t>& data, uint16_t bits, uint16_t channels)
-{
+std::vector<uint8_t> DeltaEncode(const std::vector<uint8_t>& data, uint16_t bits,
+                                 uint16_t channels) {
     std::vector<uint8_t> coded = data;
     const size_t frameBytes = static_cast<size_t>(bits) * channels / 8;
-    if (frameBytes == 0 || (bits != 8 && bits != 16))
-        return coded;
+    if (frameBytes == 0 || (bits != 8 && bits != 16)) return coded;
     const size_t frames = data.size() / frameBytes;
     // One running difference per channel over the interleaved values of whole frames.
     for (size_t channel = 0; channel < channels; ++channel) {
@@ -151,8 +137,7 @@ std::vector<uint8_t> DeltaEncode(const std::vector<uint8_t>& data, uint16_t bits
 
 namespace {
 
-SampleInfoRecord MakeSampleInfoRecord(const ModuleSample& sample)
-{
+SampleInfoRecord MakeSampleInfoRecord(const ModuleSample& sample) {
     SampleInfoRecord record;
     std::memset(&record, 0, sizeof record);
     record.defaultVolume = sample.defaultVolume;
@@ -169,26 +154,23 @@ SampleInfoRecord MakeSampleInfoRecord(const ModuleSample& sample)
     return record;
 }
 
-SampleHeader MakeSampleHeader(const ModuleSample& sample)
-{
+SampleHeader MakeSampleHeader(const ModuleSample& sample) {
     SampleHeader header;
     std::memset(&header, 0, sizeof header);
     header.bitsPerSample = sample.bits;
     header.sampleRate = sample.rate;
     header.channels = sample.channels;
     header.dataLength = static_cast<uint32_t>(sample.data.size());
-    header.sampleFlags = (sample.loop ? SampleHeaderLoop : 0) |
-                         (sample.pingPong ? SampleHeaderPingPong : 0) |
-                         (sample.signedData ? SampleHeaderSigned : 0) |
-                         (sample.copyData ? SampleHeaderCopyData : 0);
+    header.sampleFlags =
+        (sample.loop ? SampleHeaderLoop : 0) | (sample.pingPong ? SampleHeaderPingPong : 0) |
+        (sample.signedData ? SampleHeaderSigned : 0) | (sample.copyData ? SampleHeaderCopyData : 0);
     header.encoding = sample.deltaCoded ? SampleHeaderDelta : SampleHeaderPcm;
     header.loopStart = sample.loopStart;
     header.loopEnd = sample.loopEnd;
     return header;
 }
 
-void CheckContent(const ModuleContent& content)
-{
+void CheckContent(const ModuleContent& content) {
     for (size_t i = 0; i < content.patterns.size(); ++i) {
         const ModulePattern& pattern = content.patterns[i];
         if (pattern.cells.size() != static_cast<size_t>(pattern.rows) * content.channelCount)
@@ -209,8 +191,7 @@ void CheckContent(const ModuleContent& content)
 
 }  // namespace
 
-std::vector<uint8_t> BuildModuleImage(const ModuleContent& content)
-{
+std::vector<uint8_t> BuildModuleImage(const ModuleContent& content) {
     CheckContent(content);
     ImageBuilder image;
 
@@ -252,8 +233,7 @@ std::vector<uint8_t> BuildModuleImage(const ModuleContent& content)
         infos.push_back(MakeSampleInfoRecord(sample));
     image.section(infos.data(), infos.size() * sizeof(SampleInfoRecord));
     std::vector<uint32_t> rows;
-    for (const ModulePattern& pattern : content.patterns)
-        rows.push_back(pattern.rows);
+    for (const ModulePattern& pattern : content.patterns) rows.push_back(pattern.rows);
     image.section(rows.data(), rows.size() * sizeof(uint32_t));
     image.section(content.orders.data(), content.orders.size() * sizeof(uint32_t));
     std::vector<int8_t> defaults = content.channelDefaults;

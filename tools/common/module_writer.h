@@ -64,7 +64,7 @@ struct ModuleContent {
     bool packed = true;  // store the patterns as skip-count runs
 
     std::vector<ModulePattern> patterns;
-    std::vector<uint32_t> orders;        // pattern numbers, OrderSkip or OrderEnd
+    std::vector<uint32_t> orders;         // pattern numbers, OrderSkip or OrderEnd
     std::vector<int8_t> channelDefaults;  // initial panning per channel; empty = all centre
     std::vector<Instrument> instruments;
     std::vector<ModuleSample> samples;
@@ -80,7 +80,8 @@ std::vector<uint8_t> PackPatternCells(const std::vector<PatternCell>& cells);
 
 // Delta coding of sample values in their own width (8 or 16 bits, little-endian), one running
 // difference per channel over whole frames; the inverse of Sample::decodeDelta.
-std::vector<uint8_t> DeltaEncode(const std::vector<uint8_t>& data, uint16_t bits, uint16_t channels);
+std::vector<uint8_t> DeltaEncode(const std::vector<uint8_t>& data, uint16_t bits,
+                                 uint16_t channels);
 
 // Builds the image. Throws std::invalid_argument when the description is inconsistent: a
 // pattern whose cells are not rows × channelCount, channel defaults of another count than

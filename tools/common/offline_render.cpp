@@ -29,8 +29,8 @@ OfflineRenderer::~OfflineRenderer() {
     if (sound_ != nullptr) sound_->destroy(DestroyAndFree);
 }
 
-bool OfflineRenderer::start(const std::vector<uint8_t>& image, const OfflineRenderSettings& settings,
-                            std::string& error) {
+bool OfflineRenderer::start(const std::vector<uint8_t>& image,
+                            const OfflineRenderSettings& settings, std::string& error) {
     chunkFrames_ = settings.chunkFrames == 0 ? 1 : settings.chunkFrames;
     uint32_t voices = settings.voices;
     if (voices == 0) {
@@ -39,7 +39,8 @@ bool OfflineRenderer::start(const std::vector<uint8_t>& image, const OfflineRend
     }
 
     sound_ = NewObject<ConvertingSoundSystem>();
-    if (sound_ == nullptr || !SetUpAudioChain(sound_, {static_cast<uint16_t>(voices), settings.interpolation})) {
+    if (sound_ == nullptr ||
+        !SetUpAudioChain(sound_, {static_cast<uint16_t>(voices), settings.interpolation})) {
         error = "cannot set up the sound system with " + std::to_string(voices) + " voices";
         return false;
     }
@@ -56,7 +57,8 @@ bool OfflineRenderer::start(const std::vector<uint8_t>& image, const OfflineRend
     }
     image_.assign((image.size() + 3) / 4, 0);
     if (!image.empty()) std::memcpy(image_.data(), image.data(), image.size());
-    if (!player_->load(reinterpret_cast<uint8_t*>(image_.data()), static_cast<uint32_t>(image.size()))) {
+    if (!player_->load(reinterpret_cast<uint8_t*>(image_.data()),
+                       static_cast<uint32_t>(image.size()))) {
         error = LoadFailureText(*player_);
         return false;
     }
@@ -92,7 +94,7 @@ bool OfflineRenderer::wrapAhead() const {
     const ModulePlayer& p = *player_;
     if (p.rowTickCount == 0) return false;  // the song's first row is still to come
     if (p.restartPending == 1) return true;
-    if (p.rowRepeat == 1) return false;     // the current row plays again
+    if (p.rowRepeat == 1) return false;  // the current row plays again
     return p.orderPos == 0 && p.nextRow == 0 && !loopJumpAhead();
 }
 

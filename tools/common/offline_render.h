@@ -12,9 +12,9 @@ class ConvertingSoundSystem;
 class ModulePlayer;
 
 struct OfflineRenderSettings {
-    uint16_t voices = 0;         // 0: eight, or the module's channel count when that is larger
+    uint16_t voices = 0;  // 0: eight, or the module's channel count when that is larger
     uint32_t interpolation = AudioChainInterpolation;  // the FloatMixer's interpolation mode
-    uint32_t chunkFrames = 4096; // frames per render request; the output does not depend on it
+    uint32_t chunkFrames = 4096;  // frames per render request; the output does not depend on it
 };
 
 // Receives rendered audio as it is made: frames frames of the left and the right channel.
@@ -33,7 +33,8 @@ public:
 
     // Builds the chain, loads a copy of image (kept for the renderer's life) and plays it. False
     // with the reason in error when the set-up fails or the loader rejects the module.
-    bool start(const std::vector<uint8_t>& image, const OfflineRenderSettings& settings, std::string& error);
+    bool start(const std::vector<uint8_t>& image, const OfflineRenderSettings& settings,
+               std::string& error);
 
     // From now on each request goes to sink instead of memory; left() and right() then hold only
     // the last request.
@@ -60,7 +61,8 @@ private:
     bool wrapAhead() const;
     // Whether the next row is a pattern loop going back to its start mark: more of the same pass.
     bool loopJumpAhead() const;
-    // Frames until the player's tick fires next (0: at the next frame); NoTick when it does not run.
+    // Frames until the player's tick fires next (0: at the next frame); NoTick when it does not
+    // run.
     uint64_t framesUntilTick() const;
     static constexpr uint64_t NoTick = UINT64_MAX;
 

@@ -14,7 +14,9 @@ bool ExistsAndIsNoRegularFile(const std::string& path) {
 
 }  // namespace
 
-ReplacingFile::~ReplacingFile() { discard(); }
+ReplacingFile::~ReplacingFile() {
+    discard();
+}
 
 bool ReplacingFile::open(const std::string& path, std::string& error) {
     discard();

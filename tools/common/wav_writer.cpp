@@ -24,7 +24,8 @@ private:
 
 }  // namespace
 
-std::array<uint8_t, WavHeaderSize> WavHeader16(uint32_t dataBytes, uint16_t channels, uint32_t sampleRate) {
+std::array<uint8_t, WavHeaderSize> WavHeader16(uint32_t dataBytes, uint16_t channels,
+                                               uint32_t sampleRate) {
     const uint32_t bytesPerSample = 2;
     std::array<uint8_t, WavHeaderSize> header{};
     HeaderBytes out(header.data());
@@ -57,7 +58,8 @@ std::vector<uint8_t> WavBytes16(const std::vector<int16_t>& interleaved, uint16_
     return out;
 }
 
-std::vector<int16_t> Interleave(const std::vector<int16_t>& left, const std::vector<int16_t>& right) {
+std::vector<int16_t> Interleave(const std::vector<int16_t>& left,
+                                const std::vector<int16_t>& right) {
     std::vector<int16_t> out;
     size_t frames = left.size() < right.size() ? left.size() : right.size();
     out.reserve(frames * 2);

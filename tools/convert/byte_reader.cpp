@@ -4,7 +4,8 @@
 
 void ByteReader::fail(size_t need, const char* what) const {
     char msg[200];
-    std::snprintf(msg, sizeof msg, "file truncated: %s needs %zu bytes at offset 0x%zx, but the file ends at 0x%zx",
+    std::snprintf(msg, sizeof msg,
+                  "file truncated: %s needs %zu bytes at offset 0x%zx, but the file ends at 0x%zx",
                   what, need, pos_, size_);
     throw FormatError(msg);
 }
@@ -12,8 +13,8 @@ void ByteReader::fail(size_t need, const char* what) const {
 void ByteReader::seek(size_t pos, const char* what) {
     if (pos > size_) {
         char msg[200];
-        std::snprintf(msg, sizeof msg, "%s lies at offset 0x%zx, past the end of the file (0x%zx)", what, pos,
-                      size_);
+        std::snprintf(msg, sizeof msg, "%s lies at offset 0x%zx, past the end of the file (0x%zx)",
+                      what, pos, size_);
         throw FormatError(msg);
     }
     pos_ = pos;
@@ -49,7 +50,8 @@ uint16_t ByteReader::u16be(const char* what) {
 std::string ByteReader::text(size_t n, const char* what) {
     const uint8_t* p = take(n, what);
     std::string s;
-    for (size_t i = 0; i < n && p[i]; ++i) s += static_cast<char>(p[i] >= 32 && p[i] < 127 ? p[i] : '?');
+    for (size_t i = 0; i < n && p[i]; ++i)
+        s += static_cast<char>(p[i] >= 32 && p[i] < 127 ? p[i] : '?');
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
 }

@@ -26,7 +26,8 @@ public:
     uint16_t u16le(const char* what);
     uint32_t u32le(const char* what);
     uint16_t u16be(const char* what);
-    std::string text(size_t n, const char* what);  // fixed-width field, trailing zeros and blanks dropped
+    std::string text(size_t n,
+                     const char* what);  // fixed-width field, trailing zeros and blanks dropped
 
 private:
     [[noreturn]] void fail(size_t need, const char* what) const;

@@ -20,15 +20,19 @@ struct ReportSite {
     uint32_t pattern = 0, row = 0;  // PatternRow
     uint32_t value = 0;             // Instrument: 1-based number; Tempo: the source tempo
 
-    static ReportSite Row(uint32_t pattern, uint32_t row) { return {Kind::PatternRow, pattern, row, 0}; }
+    static ReportSite Row(uint32_t pattern, uint32_t row) {
+        return {Kind::PatternRow, pattern, row, 0};
+    }
     static ReportSite OfInstrument(uint32_t number) { return {Kind::Instrument, 0, 0, number}; }
     static ReportSite AtTempo(uint32_t tempo) { return {Kind::Tempo, 0, 0, tempo}; }
 };
 
 class ConversionReport {
 public:
-    // Records one occurrence of a feature at a place ("pattern 3 row 12 channel 2", "instrument 4").
-    void note(const std::string& feature, const std::string& where, const ReportSite& site = ReportSite());
+    // Records one occurrence of a feature at a place ("pattern 3 row 12 channel 2", "instrument
+    // 4").
+    void note(const std::string& feature, const std::string& where,
+              const ReportSite& site = ReportSite());
     bool empty() const { return features_.empty(); }
     uint32_t count(const std::string& feature) const;
     // Measures each feature's extent over one pass of the song: the rows played that it touches,

@@ -9,7 +9,8 @@
 #include "tools/convert/source_formats.h"
 #include "tools/convert/tracker_to_module.h"
 
-ConversionResult ConvertTrackerFile(const std::vector<uint8_t>& input, const ConversionOptions& options) {
+ConversionResult ConvertTrackerFile(const std::vector<uint8_t>& input,
+                                    const ConversionOptions& options) {
     ConversionResult result;
     const SourceFormat* format = FindSourceFormat(input.data(), input.size());
     if (!format) {

@@ -10,11 +10,12 @@
 
 struct ConversionResult {
     bool ok = false;
-    std::string error;            // what is wrong and where, when not ok
-    std::string formatName;       // "XM" or "MOD" once recognised
-    std::vector<uint8_t> image;   // the VXmu image, when ok
+    std::string error;           // what is wrong and where, when not ok
+    std::string formatName;      // "XM" or "MOD" once recognised
+    std::vector<uint8_t> image;  // the VXmu image, when ok
     uint32_t channels = 0;
     ConversionReport report;
 };
 
-ConversionResult ConvertTrackerFile(const std::vector<uint8_t>& input, const ConversionOptions& options = ConversionOptions());
+ConversionResult ConvertTrackerFile(const std::vector<uint8_t>& input,
+                                    const ConversionOptions& options = ConversionOptions());

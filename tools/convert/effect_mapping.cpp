@@ -18,70 +18,111 @@ MappedEffect Unsupported(const char* what) {
     return m;
 }
 
-MappedEffect None() { return MappedEffect(); }
+MappedEffect None() {
+    return MappedEffect();
+}
 
 // XM numbers its effects 0..9, then the letters A..Z as 10..35.
-constexpr uint8_t Letter(char c) { return static_cast<uint8_t>(c - 'A' + 10); }
+constexpr uint8_t Letter(char c) {
+    return static_cast<uint8_t>(c - 'A' + 10);
+}
 
 MappedEffect MapExtended(TrackerFormat format, uint8_t sub, uint8_t y) {
     switch (sub) {
-        case 0x0: return format == TrackerFormat::MOD ? Unsupported("E0x Amiga filter") : None();
-        case 0x1: return Command(EffectCommand::FinePortamentoUp, y);
-        case 0x2: return Command(EffectCommand::FinePortamentoDown, y);
-        case 0x3: return Command(EffectCommand::GlissandoControl, y);
-        case 0x4: return Command(EffectCommand::VibratoWaveform, y);
+        case 0x0:
+            return format == TrackerFormat::MOD ? Unsupported("E0x Amiga filter") : None();
+        case 0x1:
+            return Command(EffectCommand::FinePortamentoUp, y);
+        case 0x2:
+            return Command(EffectCommand::FinePortamentoDown, y);
+        case 0x3:
+            return Command(EffectCommand::GlissandoControl, y);
+        case 0x4:
+            return Command(EffectCommand::VibratoWaveform, y);
         // The player's finetune parameter: the 0..15 index in AmigaMode (MOD), a signed byte in
         // LinearMode (XM; an Amiga-table XM gets the index where the song's pitch mode is known).
-        case 0x5: return Command(EffectCommand::SetFinetune, format == TrackerFormat::MOD ? y : static_cast<uint8_t>((y - 8) * 16));
-        case 0x6: return Command(EffectCommand::PatternLoop, y);
-        case 0x7: return Command(EffectCommand::TremoloWaveform, y);
-        case 0x8: return Command(EffectCommand::PanningPosition, y);
-        case 0x9: return y ? Command(EffectCommand::Retrigger, y) : None();
-        case 0xA: return Command(EffectCommand::FineVolumeUp, y);
-        case 0xB: return Command(EffectCommand::FineVolumeDown, y);
-        // A cut on the row tick silences the note at once; our NoteCut with 0 would release it instead.
-        case 0xC: return y ? Command(EffectCommand::NoteCut, y) : Command(EffectCommand::SetVolumeCommand, 0);
+        case 0x5:
+            return Command(EffectCommand::SetFinetune,
+                           format == TrackerFormat::MOD ? y : static_cast<uint8_t>((y - 8) * 16));
+        case 0x6:
+            return Command(EffectCommand::PatternLoop, y);
+        case 0x7:
+            return Command(EffectCommand::TremoloWaveform, y);
+        case 0x8:
+            return Command(EffectCommand::PanningPosition, y);
+        case 0x9:
+            return y ? Command(EffectCommand::Retrigger, y) : None();
+        case 0xA:
+            return Command(EffectCommand::FineVolumeUp, y);
+        case 0xB:
+            return Command(EffectCommand::FineVolumeDown, y);
+        // A cut on the row tick silences the note at once; our NoteCut with 0 would release it
+        // instead.
+        case 0xC:
+            return y ? Command(EffectCommand::NoteCut, y)
+                     : Command(EffectCommand::SetVolumeCommand, 0);
         // A delay of 0 plays the note at once, which is what a cell without the command does.
-        case 0xD: return y ? Command(EffectCommand::NoteDelay, y) : None();
-        case 0xE: return y ? Command(EffectCommand::PatternDelay, y) : None();
-        default: return Unsupported("EFx invert loop");
+        case 0xD:
+            return y ? Command(EffectCommand::NoteDelay, y) : None();
+        case 0xE:
+            return y ? Command(EffectCommand::PatternDelay, y) : None();
+        default:
+            return Unsupported("EFx invert loop");
     }
 }
 
 }  // namespace
 
-uint8_t ScaleVolume(uint32_t volume64) { return static_cast<uint8_t>(volume64 >= 64 ? 255 : volume64 * 4); }
+uint8_t ScaleVolume(uint32_t volume64) {
+    return static_cast<uint8_t>(volume64 >= 64 ? 255 : volume64 * 4);
+}
 
 MappedEffect MapPatternEffect(TrackerFormat format, uint8_t effect, uint8_t param) {
     const uint8_t x = param >> 4, y = param & 0x0F;
     const bool xm = format == TrackerFormat::XM;
     if (!xm && effect > 0xF) return Unsupported("unknown MOD effect");
     switch (effect) {
-        case 0x0: return param ? Command(EffectCommand::Arpeggio, param) : None();
-        case 0x1: return Command(EffectCommand::PortamentoUp, param);
-        case 0x2: return Command(EffectCommand::PortamentoDown, param);
-        case 0x3: return Command(EffectCommand::TonePortamento, param);
-        case 0x4: return Command(EffectCommand::Vibrato, param);
-        case 0x5: return Command(EffectCommand::PortamentoVolumeSlide, param);
-        case 0x6: return Command(EffectCommand::VibratoVolumeSlide, param);
-        case 0x7: return Command(EffectCommand::Tremolo, param);
-        case 0x8: return Command(EffectCommand::SetPanning, param);
-        case 0x9: return Command(EffectCommand::SampleOffset, param);
-        case 0xA: return Command(EffectCommand::VolumeSlide, param);
-        case 0xB: return Command(EffectCommand::PositionJump, param);
-        case 0xC: return Command(EffectCommand::SetVolumeCommand, ScaleVolume(param));
-        case 0xD: return Command(EffectCommand::PatternBreak, param);
-        case 0xE: return MapExtended(format, x, y);
+        case 0x0:
+            return param ? Command(EffectCommand::Arpeggio, param) : None();
+        case 0x1:
+            return Command(EffectCommand::PortamentoUp, param);
+        case 0x2:
+            return Command(EffectCommand::PortamentoDown, param);
+        case 0x3:
+            return Command(EffectCommand::TonePortamento, param);
+        case 0x4:
+            return Command(EffectCommand::Vibrato, param);
+        case 0x5:
+            return Command(EffectCommand::PortamentoVolumeSlide, param);
+        case 0x6:
+            return Command(EffectCommand::VibratoVolumeSlide, param);
+        case 0x7:
+            return Command(EffectCommand::Tremolo, param);
+        case 0x8:
+            return Command(EffectCommand::SetPanning, param);
+        case 0x9:
+            return Command(EffectCommand::SampleOffset, param);
+        case 0xA:
+            return Command(EffectCommand::VolumeSlide, param);
+        case 0xB:
+            return Command(EffectCommand::PositionJump, param);
+        case 0xC:
+            return Command(EffectCommand::SetVolumeCommand, ScaleVolume(param));
+        case 0xD:
+            return Command(EffectCommand::PatternBreak, param);
+        case 0xE:
+            return MapExtended(format, x, y);
         case 0xF:
             if (param == 0) return Unsupported("F00 stop song");
-            return param < 32 ? Command(EffectCommand::SetSpeed, param) : Command(EffectCommand::SetTempo, param);
+            return param < 32 ? Command(EffectCommand::SetSpeed, param)
+                              : Command(EffectCommand::SetTempo, param);
     }
     if (effect == Letter('G')) return Command(EffectCommand::SetGlobalVolume, ScaleVolume(param));
     if (effect == Letter('H')) return Command(EffectCommand::GlobalVolumeSlide, param);
     if (effect == Letter('K')) {
         if (param == 0) return Command(EffectCommand::KeyOffCommand, 0);
-        // No command releases a note later in the row; a cut on that tick silences it as the key-off
-        // does for an instrument without volume envelope.
+        // No command releases a note later in the row; a cut on that tick silences it as the
+        // key-off does for an instrument without volume envelope.
         MappedEffect cut = Command(EffectCommand::NoteCut, param);
         cut.unsupported = "Kxx key off after a delay (cut at that tick)";
         return cut;
@@ -107,17 +148,38 @@ MappedVolumeColumn MapXmVolumeColumn(uint8_t byte) {
         return m;
     }
     switch (byte >> 4) {
-        case 0x6: if (x) m.effect = Command(EffectCommand::VolumeSlideDown, x); break;
-        case 0x7: if (x) m.effect = Command(EffectCommand::VolumeSlideUp, x); break;
-        case 0x8: if (x) m.effect = Command(EffectCommand::FineVolumeDown, x); break;
-        case 0x9: if (x) m.effect = Command(EffectCommand::FineVolumeUp, x); break;
-        case 0xA: m.effect = Command(EffectCommand::SetVibratoSpeed, x); break;
-        case 0xB: m.effect = Command(EffectCommand::Vibrato, x); break;
-        case 0xC: m.effect = Command(EffectCommand::SetPanning, static_cast<uint8_t>(x << 4)); break;  // as 8xx: x0
-        case 0xD: if (x) m.effect = Command(EffectCommand::PanningSlideLeft, x); break;
-        case 0xE: if (x) m.effect = Command(EffectCommand::PanningSlideRight, x); break;
-        case 0xF: m.effect = Command(EffectCommand::TonePortamento, static_cast<uint8_t>(x << 4)); break;
-        default: break;
+        case 0x6:
+            if (x) m.effect = Command(EffectCommand::VolumeSlideDown, x);
+            break;
+        case 0x7:
+            if (x) m.effect = Command(EffectCommand::VolumeSlideUp, x);
+            break;
+        case 0x8:
+            if (x) m.effect = Command(EffectCommand::FineVolumeDown, x);
+            break;
+        case 0x9:
+            if (x) m.effect = Command(EffectCommand::FineVolumeUp, x);
+            break;
+        case 0xA:
+            m.effect = Command(EffectCommand::SetVibratoSpeed, x);
+            break;
+        case 0xB:
+            m.effect = Command(EffectCommand::Vibrato, x);
+            break;
+        case 0xC:
+            m.effect = Command(EffectCommand::SetPanning, static_cast<uint8_t>(x << 4));
+            break;  // as 8xx: x0
+        case 0xD:
+            if (x) m.effect = Command(EffectCommand::PanningSlideLeft, x);
+            break;
+        case 0xE:
+            if (x) m.effect = Command(EffectCommand::PanningSlideRight, x);
+            break;
+        case 0xF:
+            m.effect = Command(EffectCommand::TonePortamento, static_cast<uint8_t>(x << 4));
+            break;
+        default:
+            break;
     }
     return m;
 }
@@ -141,6 +203,7 @@ uint32_t MemoryMaskBFor(TrackerFormat format) {
     using E = EffectCommand;
     if (format == TrackerFormat::MOD) return 0;
     // Volume slide (also in 5xy and 6xy), multi retrigger, global volume slide, panning slide.
-    return MemoryBits(MemoryMask::B, {E::VolumeSlide, E::VibratoVolumeSlide, E::PortamentoVolumeSlide,
-                                      E::RetriggerVolume, E::GlobalVolumeSlide, E::PanningSlide});
+    return MemoryBits(MemoryMask::B,
+                      {E::VolumeSlide, E::VibratoVolumeSlide, E::PortamentoVolumeSlide,
+                       E::RetriggerVolume, E::GlobalVolumeSlide, E::PanningSlide});
 }

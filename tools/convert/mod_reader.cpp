@@ -14,7 +14,9 @@ constexpr int kSampleCount = 31;
 constexpr int kRowsPerPattern = 64;
 constexpr size_t kCellBytes = 4;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Period 428 (ProTracker C-2) plays at the reference rate of XM note C-4 (49).
 constexpr double kReferencePeriod = 428.0;
@@ -24,10 +26,12 @@ constexpr int kReferenceNote = 49;
 
 uint32_t ModChannelsFromTag(const char tag[4]) {
     const std::string t(tag, 4);
-    if (t == "M.K." || t == "M!K!" || t == "M&K!" || t == "FLT4" || t == "4CHN" || t == "N.T.") return 4;
+    if (t == "M.K." || t == "M!K!" || t == "M&K!" || t == "FLT4" || t == "4CHN" || t == "N.T.")
+        return 4;
     if (t == "FLT8" || t == "CD81" || t == "OKTA" || t == "OCTA") return 8;
     if (t.compare(1, 3, "CHN") == 0 && IsDigit(t[0])) return static_cast<uint32_t>(t[0] - '0');
-    if (t.compare(2, 2, "CH") == 0 && IsDigit(t[0]) && IsDigit(t[1])) return static_cast<uint32_t>((t[0] - '0') * 10 + t[1] - '0');
+    if (t.compare(2, 2, "CH") == 0 && IsDigit(t[0]) && IsDigit(t[1]))
+        return static_cast<uint32_t>((t[0] - '0') * 10 + t[1] - '0');
     if (t.compare(0, 3, "TDZ") == 0 && IsDigit(t[3])) return static_cast<uint32_t>(t[3] - '0');
     return 0;
 }
@@ -45,12 +49,14 @@ uint8_t ModNoteFromPeriod(uint32_t period) {
 }
 
 TrackerModule ReadMod(const uint8_t* data, size_t size) {
-    if (size < kTagOffset + 4) throw FormatError("not a MOD file: too short for the 1084-byte header");
+    if (size < kTagOffset + 4)
+        throw FormatError("not a MOD file: too short for the 1084-byte header");
     TrackerModule song;
     song.format = TrackerFormat::MOD;
     song.tag.assign(reinterpret_cast<const char*>(data + kTagOffset), 4);
     song.channels = ModChannelsFromTag(song.tag.c_str());
-    if (song.channels == 0 || song.channels > 32) throw FormatError("not a MOD file: unknown signature at offset 0x438");
+    if (song.channels == 0 || song.channels > 32)
+        throw FormatError("not a MOD file: unknown signature at offset 0x438");
 
     ByteReader in(data, size);
     song.title = in.text(20, "song title");
@@ -78,7 +84,9 @@ TrackerModule ReadMod(const uint8_t* data, size_t size) {
     const uint8_t songLength = in.u8("song length");
     in.u8("restart byte");
     const uint8_t* orders = in.take(128, "order table");
-    if (songLength == 0 || songLength > 128) throw FormatError("song length " + std::to_string(songLength) + " is out of range (1 to 128) at offset 0x3b6");
+    if (songLength == 0 || songLength > 128)
+        throw FormatError("song length " + std::to_string(songLength) +
+                          " is out of range (1 to 128) at offset 0x3b6");
     song.orders.assign(orders, orders + songLength);
     uint32_t patternCount = 0;
     for (int i = 0; i < 128; ++i) patternCount = std::max<uint32_t>(patternCount, orders[i] + 1u);
@@ -88,7 +96,8 @@ TrackerModule ReadMod(const uint8_t* data, size_t size) {
         TrackerPattern pattern;
         pattern.rows = kRowsPerPattern;
         pattern.cells.resize(kRowsPerPattern * song.channels);
-        const uint8_t* bytes = in.take(kRowsPerPattern * song.channels * kCellBytes, ("pattern " + std::to_string(p)).c_str());
+        const uint8_t* bytes = in.take(kRowsPerPattern * song.channels * kCellBytes,
+                                       ("pattern " + std::to_string(p)).c_str());
         for (TrackerCell& cell : pattern.cells) {
             cell.instrument = static_cast<uint8_t>((bytes[0] & 0xF0) | bytes[2] >> 4);
             cell.note = ModNoteFromPeriod(static_cast<uint32_t>((bytes[0] & 0x0F) << 8 | bytes[1]));

@@ -6,7 +6,8 @@
 
 #include "tools/convert/tracker_module.h"
 
-// Channel count from the signature at offset 1080 (M.K., M!K!, FLT4, 6CHN, 8CHN, 12CH, CD81, ...), 0 if unknown.
+// Channel count from the signature at offset 1080 (M.K., M!K!, FLT4, 6CHN, 8CHN, 12CH, CD81, ...),
+// 0 if unknown.
 uint32_t ModChannelsFromTag(const char tag[4]);
 bool LooksLikeMod(const uint8_t* data, size_t size);
 TrackerModule ReadMod(const uint8_t* data, size_t size);

@@ -12,7 +12,9 @@ double OurTickPeriod(uint32_t tempo) {
     return std::floor(kOutputRate / std::floor(TickRate(static_cast<uint16_t>(tempo))));
 }
 
-double ExactTickPeriod(uint32_t tempo) { return kOutputRate * 5 / (2.0 * tempo); }
+double ExactTickPeriod(uint32_t tempo) {
+    return kOutputRate * 5 / (2.0 * tempo);
+}
 }  // namespace
 
 uint8_t PlayableTempo(uint8_t sourceTempo) {

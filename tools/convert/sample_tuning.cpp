@@ -5,7 +5,8 @@
 namespace {
 constexpr double kPalClock = 3546895;
 // ProTracker's C-2 period for finetunes -8..7.
-constexpr uint32_t kModC2Periods[16] = {453, 450, 447, 444, 441, 437, 434, 431, 428, 425, 422, 419, 416, 413, 410, 407};
+constexpr uint32_t kModC2Periods[16] = {453, 450, 447, 444, 441, 437, 434, 431,
+                                        428, 425, 422, 419, 416, 413, 410, 407};
 constexpr double kXmC4Rate = 8363;
 }  // namespace
 
@@ -18,4 +19,6 @@ uint32_t XmAmigaSampleTuning(int finetune) {
     return static_cast<uint32_t>(std::lround(kXmC4Rate * std::exp2(finetune / 1536.0)));
 }
 
-uint8_t XmAmigaFinetuneIndex(uint8_t e5Parameter) { return static_cast<uint8_t>((e5Parameter + 8) & 15); }
+uint8_t XmAmigaFinetuneIndex(uint8_t e5Parameter) {
+    return static_cast<uint8_t>((e5Parameter + 8) & 15);
+}

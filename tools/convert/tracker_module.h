@@ -38,10 +38,10 @@ struct TrackerSample {
     uint32_t loopStart = 0;     // frames
     uint32_t loopLength = 0;    // frames
     TrackerLoop loop = TrackerLoop::None;
-    uint8_t volume = 64;        // 0..64
-    int8_t finetune = 0;        // XM: -128..127 (1/128 semitone); MOD: -8..7 stored as x16
-    uint8_t panning = 128;      // 0..255
-    int8_t relativeNote = 0;    // semitones
+    uint8_t volume = 64;      // 0..64
+    int8_t finetune = 0;      // XM: -128..127 (1/128 semitone); MOD: -8..7 stored as x16
+    uint8_t panning = 128;    // 0..255
+    int8_t relativeNote = 0;  // semitones
 };
 
 struct TrackerAutoVibrato {
@@ -52,7 +52,7 @@ struct TrackerInstrument {
     std::string name;
     uint8_t keymap[96] = {};  // sample index (into samples) for notes 1..96
     TrackerEnvelope volumeEnvelope, panningEnvelope;
-    uint16_t fadeOut = 0;     // XM units (volume 0..32768 per tick)
+    uint16_t fadeOut = 0;  // XM units (volume 0..32768 per tick)
     TrackerAutoVibrato vibrato;
     std::vector<TrackerSample> samples;
 };
@@ -62,7 +62,7 @@ enum class TrackerFormat { XM, MOD };
 struct TrackerModule {
     TrackerFormat format = TrackerFormat::XM;
     std::string title;
-    std::string tag;          // MOD: the 4-byte signature; XM: the tracker name
+    std::string tag;  // MOD: the 4-byte signature; XM: the tracker name
     uint32_t channels = 0;
     bool linearPeriods = false;
     uint8_t initialSpeed = 6;

@@ -26,10 +26,13 @@ constexpr double kTempoTolerancePercent = 0.05;  // closer than this is not wort
 
 // Songs in Amiga periods (every MOD, and XMs with the Amiga frequency table) play in AmigaMode,
 // where each sample's tuning in Hz carries its finetune; see sample_tuning.h.
-bool AmigaPeriods(const TrackerModule& song) { return song.format == TrackerFormat::MOD || !song.linearPeriods; }
+bool AmigaPeriods(const TrackerModule& song) {
+    return song.format == TrackerFormat::MOD || !song.linearPeriods;
+}
 
 std::string Place(size_t pattern, uint32_t row, uint32_t channel) {
-    return "pattern " + std::to_string(pattern) + " row " + std::to_string(row) + " channel " + std::to_string(channel + 1);
+    return "pattern " + std::to_string(pattern) + " row " + std::to_string(row) + " channel " +
+           std::to_string(channel + 1);
 }
 
 uint8_t MapTempo(uint8_t tempo, const std::string& where, ConversionReport& report) {
@@ -37,9 +40,10 @@ uint8_t MapTempo(uint8_t tempo, const std::string& where, ConversionReport& repo
     const double error = TempoErrorPercent(tempo, playable);
     if (std::fabs(error) >= kTempoTolerancePercent) {
         char feature[120];
-        std::snprintf(feature, sizeof feature, "tempo %u plays%s %.2f%% %s (the tick rate is whole Hz)", tempo,
-                      playable != tempo ? (" as " + std::to_string(playable) + ",").c_str() : "", std::fabs(error),
-                      error > 0 ? "fast" : "slow");
+        std::snprintf(feature, sizeof feature,
+                      "tempo %u plays%s %.2f%% %s (the tick rate is whole Hz)", tempo,
+                      playable != tempo ? (" as " + std::to_string(playable) + ",").c_str() : "",
+                      std::fabs(error), error > 0 ? "fast" : "slow");
         report.note(feature, where, ReportSite::AtTempo(tempo));
     }
     return playable;
@@ -51,8 +55,8 @@ uint32_t SongFlagsFor(const TrackerModule& song) {
     return flags | (song.linearPeriods ? LinearMode : 0);               // LinearMode or AmigaMode
 }
 
-PatternCell MapCell(const TrackerModule& song, const TrackerCell& in, uint32_t pattern, uint32_t row, uint32_t channel,
-                    ConversionReport& report) {
+PatternCell MapCell(const TrackerModule& song, const TrackerCell& in, uint32_t pattern,
+                    uint32_t row, uint32_t channel, ConversionReport& report) {
     const std::string where = Place(pattern, row, channel);
     const ReportSite site = ReportSite::Row(pattern, row);
     PatternCell out{};
@@ -75,15 +79,23 @@ PatternCell MapCell(const TrackerModule& song, const TrackerCell& in, uint32_t p
     if (in.effect || in.param) {
         MappedEffect e = MapPatternEffect(song.format, in.effect, in.param);
         if (e.unsupported) report.note(e.unsupported, where, site);
-        if (e.command == static_cast<uint8_t>(EffectCommand::SetTempo)) e.param = MapTempo(e.param, where, report);
-        // In AmigaMode the finetune command takes the player's own rate table (ProTracker's rates at
-        // our clock), which neither the PAL clock nor FastTracker 2's finetune steps reproduce exactly.
+        if (e.command == static_cast<uint8_t>(EffectCommand::SetTempo))
+            e.param = MapTempo(e.param, where, report);
+        // In AmigaMode the finetune command takes the player's own rate table (ProTracker's rates
+        // at our clock), which neither the PAL clock nor FastTracker 2's finetune steps reproduce
+        // exactly.
         if (e.command == static_cast<uint8_t>(EffectCommand::SetFinetune) && AmigaPeriods(song)) {
             if (song.format == TrackerFormat::MOD) {
-                report.note("E5x set finetune (plays about 16 cents sharp: the player's finetune rates are not at the PAL clock)", where, site);
+                report.note(
+                    "E5x set finetune (plays about 16 cents sharp: the player's finetune rates are "
+                    "not at the PAL clock)",
+                    where, site);
             } else {
                 e.param = XmAmigaFinetuneIndex(in.param & 0x0F);
-                report.note("E5x set finetune (plays up to 8 cents flat: the player's finetune rates are ProTracker's)", where, site);
+                report.note(
+                    "E5x set finetune (plays up to 8 cents flat: the player's finetune rates are "
+                    "ProTracker's)",
+                    where, site);
             }
         }
         columns[1] = e;
@@ -109,15 +121,16 @@ EnvelopePoint ScaledPoint(const TrackerEnvelopePoint& p, bool panning) {
 }
 
 // Copies one envelope; returns its envelopeFlags bits (on, sustain, loop) shifted into place.
-uint32_t MapEnvelope(const TrackerEnvelope& e, bool panning, EnvelopePoint* points, uint8_t& count, uint8_t& sustain,
-                     uint8_t& loopStart, uint8_t& loopEnd) {
+uint32_t MapEnvelope(const TrackerEnvelope& e, bool panning, EnvelopePoint* points, uint8_t& count,
+                     uint8_t& sustain, uint8_t& loopStart, uint8_t& loopEnd) {
     count = static_cast<uint8_t>(std::min<size_t>(e.points.size(), EnvelopePointCount));
     for (uint8_t i = 0; i < count; ++i) points[i] = ScaledPoint(e.points[i], panning);
     if (count == 0) return 0;
     if (count == 1) {
         // Our player ends an envelope by holding its last pair of points; a single point is held
         // as a pair of equal points one tick apart.
-        points[1] = EnvelopePoint{static_cast<int16_t>(std::min(points[0].tick + 1, 0x7FFF)), points[0].value};
+        points[1] = EnvelopePoint{static_cast<int16_t>(std::min(points[0].tick + 1, 0x7FFF)),
+                                  points[0].value};
         count = 2;
     }
     const uint8_t last = static_cast<uint8_t>(count - 1);
@@ -143,7 +156,8 @@ ModuleSample MapSample(const TrackerModule& song, const TrackerSample& in) {
         out.tuning = ModSampleTuning(in.finetune / 16);
         out.defaultPanning = 0;
     } else {
-        out.tuning = song.linearPeriods ? static_cast<uint8_t>(in.finetune + 128) : XmAmigaSampleTuning(in.finetune);
+        out.tuning = song.linearPeriods ? static_cast<uint8_t>(in.finetune + 128)
+                                        : XmAmigaSampleTuning(in.finetune);
         out.defaultPanning = static_cast<int8_t>(static_cast<int>(in.panning) - 128);
     }
     if (in.loop != TrackerLoop::None && in.loopLength > 0) {
@@ -169,28 +183,36 @@ void MapInstruments(const TrackerModule& song, ModuleContent& out, ConversionRep
         for (uint32_t n = 1; n < InstrumentMapNotes; ++n) ins.noteMap[n] = static_cast<uint8_t>(n);
         for (uint32_t n = 1; n <= InstrumentMapNotes; ++n) {
             uint32_t sample = static_cast<uint32_t>(emptySample);
-            if (!in.samples.empty()) sample = static_cast<uint32_t>(first + in.keymap[std::min<uint32_t>(n, kTrackerLastNote) - 1]);
+            if (!in.samples.empty())
+                sample = static_cast<uint32_t>(
+                    first + in.keymap[std::min<uint32_t>(n, kTrackerLastNote) - 1]);
             ins.sampleMap[n - 1] = static_cast<uint16_t>(sample);
         }
-        ins.envelopeFlags = MapEnvelope(in.volumeEnvelope, false, ins.volumeEnvelopePoints, ins.volumePointCount,
-                                        ins.volumeSustainPoint, ins.volumeLoopStart, ins.volumeLoopEnd);
-        ins.envelopeFlags |= MapEnvelope(in.panningEnvelope, true, ins.panningEnvelopePoints, ins.panningPointCount,
-                                         ins.panningSustainPoint, ins.panningLoopStart, ins.panningLoopEnd);
+        ins.envelopeFlags =
+            MapEnvelope(in.volumeEnvelope, false, ins.volumeEnvelopePoints, ins.volumePointCount,
+                        ins.volumeSustainPoint, ins.volumeLoopStart, ins.volumeLoopEnd);
+        ins.envelopeFlags |=
+            MapEnvelope(in.panningEnvelope, true, ins.panningEnvelopePoints, ins.panningPointCount,
+                        ins.panningSustainPoint, ins.panningLoopStart, ins.panningLoopEnd);
         // The source trackers set the channel panning to the sample's own on every note with an
         // instrument; our player applies a sample's panning only through a panning envelope, so an
         // instrument without one gets a flat envelope at the centre, which moves nothing.
-        if (song.format == TrackerFormat::XM && !in.samples.empty() && !(ins.envelopeFlags & PanningEnvelopeOn)) {
+        if (song.format == TrackerFormat::XM && !in.samples.empty() &&
+            !(ins.envelopeFlags & PanningEnvelopeOn)) {
             TrackerEnvelope flat;
             flat.on = true;
             flat.points.push_back(TrackerEnvelopePoint{0, 32});
-            std::fill(std::begin(ins.panningEnvelopePoints), std::end(ins.panningEnvelopePoints), EnvelopePoint{0, 0});
+            std::fill(std::begin(ins.panningEnvelopePoints), std::end(ins.panningEnvelopePoints),
+                      EnvelopePoint{0, 0});
             ins.envelopeFlags &= ~(PanningSustainOn | PanningLoopOn);
-            ins.envelopeFlags |= MapEnvelope(flat, true, ins.panningEnvelopePoints, ins.panningPointCount,
-                                             ins.panningSustainPoint, ins.panningLoopStart, ins.panningLoopEnd);
+            ins.envelopeFlags |=
+                MapEnvelope(flat, true, ins.panningEnvelopePoints, ins.panningPointCount,
+                            ins.panningSustainPoint, ins.panningLoopStart, ins.panningLoopEnd);
         }
         ins.fadeOut = in.fadeOut;
         if (in.vibrato.depth && in.vibrato.rate) {
-            report.note("auto-vibrato", "instrument " + std::to_string(i + 1), ReportSite::OfInstrument(static_cast<uint32_t>(i + 1)));
+            report.note("auto-vibrato", "instrument " + std::to_string(i + 1),
+                        ReportSite::OfInstrument(static_cast<uint32_t>(i + 1)));
         }
         out.instruments.push_back(ins);
     }
@@ -201,7 +223,8 @@ void MapInstruments(const TrackerModule& song, ModuleContent& out, ConversionRep
 // (it either resets the volume or restarts the note), so the conversion keeps the volume reset
 // and reports every place in play order where the number names another sample than the one
 // sounding.
-void NoteSampleSwaps(const TrackerModule& song, const std::vector<PlayedRow>& played, ConversionReport& report) {
+void NoteSampleSwaps(const TrackerModule& song, const std::vector<PlayedRow>& played,
+                     ConversionReport& report) {
     std::vector<uint8_t> last(song.channels, 0), sounding(song.channels, 0);
     for (const PlayedRow& r : played) {
         for (uint32_t c = 0; c < song.channels; ++c) {
@@ -210,9 +233,11 @@ void NoteSampleSwaps(const TrackerModule& song, const std::vector<PlayedRow>& pl
             if (cell.note) {
                 sounding[c] = last[c];
             } else if (cell.instrument && sounding[c] && cell.instrument != sounding[c]) {
-                report.note("instrument number without a note naming another sample (ProTracker swaps the sample at the "
-                            "end of its loop; here only the volume resets)",
-                            Place(r.pattern, r.row, c), ReportSite::Row(r.pattern, r.row));
+                report.note(
+                    "instrument number without a note naming another sample (ProTracker swaps the "
+                    "sample at the "
+                    "end of its loop; here only the volume resets)",
+                    Place(r.pattern, r.row, c), ReportSite::Row(r.pattern, r.row));
             }
         }
     }
@@ -220,9 +245,14 @@ void NoteSampleSwaps(const TrackerModule& song, const std::vector<PlayedRow>& pl
 
 }  // namespace
 
-ModuleContent TrackerToModule(const TrackerModule& song, ConversionReport& report, const ConversionOptions& options) {
-    if (song.channels == 0 || song.channels > MaxChannelCount) throw FormatError("the song has " + std::to_string(song.channels) + " channels; at most 64 fit");
-    if (song.patterns.size() >= OrderSkip) throw FormatError("the song has " + std::to_string(song.patterns.size()) + " patterns; at most 253 fit");
+ModuleContent TrackerToModule(const TrackerModule& song, ConversionReport& report,
+                              const ConversionOptions& options) {
+    if (song.channels == 0 || song.channels > MaxChannelCount)
+        throw FormatError("the song has " + std::to_string(song.channels) +
+                          " channels; at most 64 fit");
+    if (song.patterns.size() >= OrderSkip)
+        throw FormatError("the song has " + std::to_string(song.patterns.size()) +
+                          " patterns; at most 253 fit");
 
     ModuleContent out;
     out.songFlags = SongFlagsFor(song);
@@ -238,13 +268,15 @@ ModuleContent TrackerToModule(const TrackerModule& song, ConversionReport& repor
         const TrackerPattern& in = song.patterns[p];
         uint32_t rows = in.rows;
         if (rows > MaxPatternRows) {
-            report.note("pattern longer than 255 rows (cut to 255)", "pattern " + std::to_string(p));
+            report.note("pattern longer than 255 rows (cut to 255)",
+                        "pattern " + std::to_string(p));
             rows = MaxPatternRows;
         }
         ModulePattern pattern = ModulePattern::Empty(rows, song.channels);
         for (uint32_t r = 0; r < rows; ++r) {
             for (uint32_t c = 0; c < song.channels; ++c) {
-                pattern.cell(r, c, song.channels) = MapCell(song, in.cells[r * song.channels + c], static_cast<uint32_t>(p), r, c, report);
+                pattern.cell(r, c, song.channels) = MapCell(song, in.cells[r * song.channels + c],
+                                                            static_cast<uint32_t>(p), r, c, report);
             }
         }
         out.patterns.push_back(std::move(pattern));
@@ -252,20 +284,24 @@ ModuleContent TrackerToModule(const TrackerModule& song, ConversionReport& repor
 
     for (size_t i = 0; i < song.orders.size(); ++i) {
         if (i == MaxOrderCount) {
-            report.note("order list longer than 255 entries (cut to 255)", "order " + std::to_string(i));
+            report.note("order list longer than 255 entries (cut to 255)",
+                        "order " + std::to_string(i));
             break;
         }
         out.orders.push_back(song.orders[i]);
     }
     if (song.restartPosition != 0) {
-        report.note("restart position (the song restarts at its first order)", "order " + std::to_string(song.restartPosition));
+        report.note("restart position (the song restarts at its first order)",
+                    "order " + std::to_string(song.restartPosition));
     }
 
     out.channelDefaults.assign(song.channels, 0);
     if (song.format == TrackerFormat::MOD) {
         // ProTracker pans its channels left, right, right, left; the separation sets how far.
-        const int side = static_cast<int>(std::lround(kHardPan * std::min(options.stereoSeparation, 100u) / 100.0));
-        for (uint32_t c = 0; c < song.channels; ++c) out.channelDefaults[c] = static_cast<int8_t>((c % 4 == 0 || c % 4 == 3) ? -side : side);
+        const int side = static_cast<int>(
+            std::lround(kHardPan * std::min(options.stereoSeparation, 100u) / 100.0));
+        for (uint32_t c = 0; c < song.channels; ++c)
+            out.channelDefaults[c] = static_cast<int8_t>((c % 4 == 0 || c % 4 == 3) ? -side : side);
     }
     MapInstruments(song, out, report);
     const std::vector<PlayedRow> played = WalkSong(song);

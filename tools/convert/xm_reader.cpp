@@ -26,8 +26,14 @@ void ReadPattern(ByteReader& in, TrackerModule& song, size_t index) {
     const uint8_t packing = in.u8("pattern header");
     const uint16_t rows = in.u16le("pattern header");
     const uint16_t packedSize = in.u16le("pattern header");
-    if (packing != 0) Malformed("pattern " + std::to_string(index) + " uses unknown packing type " + std::to_string(packing), start);
-    if (rows == 0 || rows > 256) Malformed("pattern " + std::to_string(index) + " has " + std::to_string(rows) + " rows (1 to 256 allowed)", start);
+    if (packing != 0)
+        Malformed("pattern " + std::to_string(index) + " uses unknown packing type " +
+                      std::to_string(packing),
+                  start);
+    if (rows == 0 || rows > 256)
+        Malformed("pattern " + std::to_string(index) + " has " + std::to_string(rows) +
+                      " rows (1 to 256 allowed)",
+                  start);
     in.seek(start + headerLength, "pattern data");
 
     TrackerPattern pattern;
@@ -35,9 +41,13 @@ void ReadPattern(ByteReader& in, TrackerModule& song, size_t index) {
     pattern.cells.resize(static_cast<size_t>(rows) * song.channels);
     if (packedSize != 0) {
         const size_t end = in.position() + packedSize;
-        if (end > in.size()) Malformed("pattern " + std::to_string(index) + " data runs past the end of the file", in.position());
+        if (end > in.size())
+            Malformed("pattern " + std::to_string(index) + " data runs past the end of the file",
+                      in.position());
         for (TrackerCell& cell : pattern.cells) {
-            if (in.position() >= end) Malformed("pattern " + std::to_string(index) + " data ends before its last row", in.position());
+            if (in.position() >= end)
+                Malformed("pattern " + std::to_string(index) + " data ends before its last row",
+                          in.position());
             uint8_t head = in.u8("pattern cell");
             uint8_t fields = 0x1F;
             if (head & 0x80) {
@@ -52,7 +62,9 @@ void ReadPattern(ByteReader& in, TrackerModule& song, size_t index) {
             if (fields & 0x08) cell.effect = in.u8("pattern cell");
             if (fields & 0x10) cell.param = in.u8("pattern cell");
             if (cell.note > kXmKeyOff) cell.note = 0;  // values above key-off are not notes
-            if (in.position() > end) Malformed("pattern " + std::to_string(index) + " cell runs past its packed size", in.position());
+            if (in.position() > end)
+                Malformed("pattern " + std::to_string(index) + " cell runs past its packed size",
+                          in.position());
         }
         in.seek(end, "next pattern");
     }
@@ -68,12 +80,14 @@ void ReadEnvelope(ByteReader& in, TrackerEnvelope& envelope) {
 }
 
 void ReadSampleData(ByteReader& in, TrackerSample& sample, uint32_t byteLength, size_t instrument) {
-    const uint8_t* bytes = in.take(byteLength, ("sample data of instrument " + std::to_string(instrument)).c_str());
+    const uint8_t* bytes =
+        in.take(byteLength, ("sample data of instrument " + std::to_string(instrument)).c_str());
     if (sample.sixteenBit) {
         sample.data.resize(byteLength / 2);
         int16_t value = 0;
         for (size_t i = 0; i < sample.data.size(); ++i) {
-            value = static_cast<int16_t>(value + static_cast<int16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8));
+            value = static_cast<int16_t>(
+                value + static_cast<int16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8));
             sample.data[i] = value;
         }
     } else {
@@ -93,21 +107,29 @@ void ReadInstrument(ByteReader& in, TrackerModule& song, size_t index) {
     instrument.name = in.text(22, "instrument name");
     in.u8("instrument type");
     const uint16_t sampleCount = in.u16le("instrument header");
-    if (sampleCount > 16) Malformed("instrument " + std::to_string(index) + " has " + std::to_string(sampleCount) + " samples (at most 16)", start);
+    if (sampleCount > 16)
+        Malformed("instrument " + std::to_string(index) + " has " + std::to_string(sampleCount) +
+                      " samples (at most 16)",
+                  start);
 
     uint32_t sampleHeaderSize = 40;
     if (sampleCount > 0) {
         sampleHeaderSize = in.u32le("instrument sample header size");
         const uint8_t* keymap = in.take(96, "instrument keymap");
         for (int n = 0; n < 96; ++n) {
-            if (keymap[n] >= sampleCount) Malformed("instrument " + std::to_string(index) + " maps a note to sample " + std::to_string(keymap[n]) + " of " + std::to_string(sampleCount), start);
+            if (keymap[n] >= sampleCount)
+                Malformed("instrument " + std::to_string(index) + " maps a note to sample " +
+                              std::to_string(keymap[n]) + " of " + std::to_string(sampleCount),
+                          start);
             instrument.keymap[n] = keymap[n];
         }
         ReadEnvelope(in, instrument.volumeEnvelope);
         ReadEnvelope(in, instrument.panningEnvelope);
         const uint8_t volumePoints = in.u8("envelope counts");
         const uint8_t panningPoints = in.u8("envelope counts");
-        if (volumePoints > kMaxEnvelopePoints || panningPoints > kMaxEnvelopePoints) Malformed("instrument " + std::to_string(index) + " has more than 12 envelope points", start);
+        if (volumePoints > kMaxEnvelopePoints || panningPoints > kMaxEnvelopePoints)
+            Malformed("instrument " + std::to_string(index) + " has more than 12 envelope points",
+                      start);
         instrument.volumeEnvelope.points.resize(volumePoints);
         instrument.panningEnvelope.points.resize(panningPoints);
         instrument.volumeEnvelope.sustain = in.u8("envelope sustain");
@@ -145,7 +167,10 @@ void ReadInstrument(ByteReader& in, TrackerModule& song, size_t index) {
         sample.relativeNote = static_cast<int8_t>(in.u8("sample header"));
         const uint8_t packing = in.u8("sample header");
         sample.name = in.text(22, "sample name");
-        if (packing == 0xAD) Malformed("instrument " + std::to_string(index) + " holds an ADPCM-compressed sample, which is not supported", headerStart);
+        if (packing == 0xAD)
+            Malformed("instrument " + std::to_string(index) +
+                          " holds an ADPCM-compressed sample, which is not supported",
+                      headerStart);
         sample.sixteenBit = type & 0x10;
         const uint32_t frameBytes = sample.sixteenBit ? 2 : 1;
         const uint32_t frames = length / frameBytes;
@@ -156,17 +181,24 @@ void ReadInstrument(ByteReader& in, TrackerModule& song, size_t index) {
         sample.loopStart = loopStart;
         sample.loopLength = loopLength;
         switch (type & 3) {
-            case 1: sample.loop = TrackerLoop::Forward; break;
+            case 1:
+                sample.loop = TrackerLoop::Forward;
+                break;
             case 2:
-            case 3: sample.loop = TrackerLoop::PingPong; break;
-            default: sample.loop = TrackerLoop::None; break;
+            case 3:
+                sample.loop = TrackerLoop::PingPong;
+                break;
+            default:
+                sample.loop = TrackerLoop::None;
+                break;
         }
         if (loopLength == 0) sample.loop = TrackerLoop::None;
         byteLengths.push_back(length);
         instrument.samples.push_back(std::move(sample));
         in.seek(headerStart + sampleHeaderSize, "next sample header");
     }
-    for (uint16_t s = 0; s < sampleCount; ++s) ReadSampleData(in, instrument.samples[s], byteLengths[s], index);
+    for (uint16_t s = 0; s < sampleCount; ++s)
+        ReadSampleData(in, instrument.samples[s], byteLengths[s], index);
     song.instruments.push_back(std::move(instrument));
 }
 
@@ -177,7 +209,8 @@ bool LooksLikeXm(const uint8_t* data, size_t size) {
 }
 
 TrackerModule ReadXm(const uint8_t* data, size_t size) {
-    if (!LooksLikeXm(data, size)) throw FormatError("not an XM file: the signature \"Extended Module: \" is missing");
+    if (!LooksLikeXm(data, size))
+        throw FormatError("not an XM file: the signature \"Extended Module: \" is missing");
     ByteReader in(data, size);
     TrackerModule song;
     song.format = TrackerFormat::XM;
@@ -186,7 +219,10 @@ TrackerModule ReadXm(const uint8_t* data, size_t size) {
     in.u8("XM header");
     song.tag = in.text(20, "tracker name");
     const uint16_t version = in.u16le("XM version");
-    if (version < 0x0104) Malformed("XM version " + std::to_string(version >> 8) + "." + std::to_string(version & 0xFF) + " is not supported (1.04 needed)", 58);
+    if (version < 0x0104)
+        Malformed("XM version " + std::to_string(version >> 8) + "." +
+                      std::to_string(version & 0xFF) + " is not supported (1.04 needed)",
+                  58);
     const size_t headerStart = in.position();
     const uint32_t headerSize = in.u32le("XM header size");
     const uint16_t songLength = in.u16le("song length");
@@ -197,10 +233,15 @@ TrackerModule ReadXm(const uint8_t* data, size_t size) {
     const uint16_t flags = in.u16le("XM flags");
     const uint16_t speed = in.u16le("default speed");
     const uint16_t tempo = in.u16le("default tempo");
-    if (song.channels == 0 || song.channels > kMaxChannels) Malformed("channel count " + std::to_string(song.channels) + " is out of range (1 to 64)", 68);
-    if (songLength == 0 || songLength > 256) Malformed("song length " + std::to_string(songLength) + " is out of range (1 to 256)", 64);
-    if (patternCount > 256) Malformed("pattern count " + std::to_string(patternCount) + " is above 256", 70);
-    if (instrumentCount > 128) Malformed("instrument count " + std::to_string(instrumentCount) + " is above 128", 72);
+    if (song.channels == 0 || song.channels > kMaxChannels)
+        Malformed("channel count " + std::to_string(song.channels) + " is out of range (1 to 64)",
+                  68);
+    if (songLength == 0 || songLength > 256)
+        Malformed("song length " + std::to_string(songLength) + " is out of range (1 to 256)", 64);
+    if (patternCount > 256)
+        Malformed("pattern count " + std::to_string(patternCount) + " is above 256", 70);
+    if (instrumentCount > 128)
+        Malformed("instrument count " + std::to_string(instrumentCount) + " is above 128", 72);
     song.linearPeriods = flags & 1;
     song.initialSpeed = static_cast<uint8_t>(speed > 255 ? 255 : speed);
     song.initialTempo = static_cast<uint8_t>(tempo > 255 ? 255 : tempo);
@@ -210,7 +251,8 @@ TrackerModule ReadXm(const uint8_t* data, size_t size) {
     in.seek(headerStart + headerSize, "first pattern");
     for (uint16_t p = 0; p < patternCount; ++p) ReadPattern(in, song, p);
     for (uint16_t i = 0; i < instrumentCount; ++i) ReadInstrument(in, song, i + 1);
-    // FastTracker 2 plays an order entry naming a pattern that is not stored as an empty 64-row one.
+    // FastTracker 2 plays an order entry naming a pattern that is not stored as an empty 64-row
+    // one.
     for (uint8_t order : song.orders) {
         while (order >= song.patterns.size()) {
             TrackerPattern empty;

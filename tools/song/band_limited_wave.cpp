@@ -5,25 +5,20 @@
 namespace {
 
 // Weight of harmonic k: full below 0.4 of the rate, fading to nothing at the Nyquist frequency.
-double HarmonicWeight(double harmonicFrequency, double rate)
-{
+double HarmonicWeight(double harmonicFrequency, double rate) {
     const double x = harmonicFrequency / rate;
-    if (x <= 0.4)
-        return 1.0;
-    if (x >= 0.5)
-        return 0.0;
+    if (x <= 0.4) return 1.0;
+    if (x >= 0.5) return 0.0;
     return (0.5 - x) / 0.1;
 }
 
 }  // namespace
 
-double BandLimitedWave(Waveform waveform, double phase, double frequency, double rate, double width)
-{
+double BandLimitedWave(Waveform waveform, double phase, double frequency, double rate,
+                       double width) {
     const double theta = 2.0 * SynthPi * phase;
-    if (waveform == Waveform::Sine)
-        return SynthSin(theta);
-    if (frequency <= 0.0)
-        return 0.0;
+    if (waveform == Waveform::Sine) return SynthSin(theta);
+    if (frequency <= 0.0) return 0.0;
     const int harmonics = static_cast<int>(0.5 * rate / frequency);
     double sum = 0.0;
     if (waveform == Waveform::Pulse) {
@@ -50,19 +45,19 @@ double BandLimitedWave(Waveform waveform, double phase, double frequency, double
     for (int k = 1; k <= harmonics; ++k) {
         const double weight = HarmonicWeight(k * frequency, rate);
         switch (waveform) {
-        case Waveform::Saw:
-            sum += weight * (k % 2 == 1 ? 2.0 : -2.0) / (SynthPi * k) * s;
-            break;
-        case Waveform::Square:
-            if (k % 2 == 1)
-                sum += weight * 4.0 / (SynthPi * k) * s;
-            break;
-        case Waveform::Triangle:
-            if (k % 2 == 1)
-                sum += weight * ((k / 2) % 2 == 0 ? 8.0 : -8.0) / (SynthPi * SynthPi * k * k) * s;
-            break;
-        default:
-            break;
+            case Waveform::Saw:
+                sum += weight * (k % 2 == 1 ? 2.0 : -2.0) / (SynthPi * k) * s;
+                break;
+            case Waveform::Square:
+                if (k % 2 == 1) sum += weight * 4.0 / (SynthPi * k) * s;
+                break;
+            case Waveform::Triangle:
+                if (k % 2 == 1)
+                    sum +=
+                        weight * ((k / 2) % 2 == 0 ? 8.0 : -8.0) / (SynthPi * SynthPi * k * k) * s;
+                break;
+            default:
+                break;
         }
         const double sNext = 2.0 * cosTheta * s - sPrev;
         sPrev = s;

@@ -6,4 +6,5 @@
 // its harmonics below the Nyquist frequency, so short cycles do not alias. phase is in cycles
 // (0..1), harmonics fade out between 0.4 and 0.5 of the sample rate. Full-scale waveforms reach
 // about +-1.
-double BandLimitedWave(Waveform waveform, double phase, double frequency, double rate, double width);
+double BandLimitedWave(Waveform waveform, double phase, double frequency, double rate,
+                       double width);

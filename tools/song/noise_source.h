@@ -7,8 +7,7 @@ class NoiseSource {
 public:
     explicit NoiseSource(uint32_t seed) : state_(seed == 0 ? 0x9E3779B9u : seed) {}
     // Next value, uniform in [-1, 1).
-    double next()
-    {
+    double next() {
         state_ ^= state_ << 13;
         state_ ^= state_ >> 17;
         state_ ^= state_ << 5;

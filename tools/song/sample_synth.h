@@ -11,7 +11,7 @@
 // the loop end meets the value the loop continues with.
 struct SynthesisedSample {
     std::vector<int8_t> values;
-    double rate = 0.0;      // exact rate; the player's tuning is derived from it
+    double rate = 0.0;  // exact rate; the player's tuning is derived from it
     bool loop = false;
     uint32_t loopStart = 0;  // frames
     uint32_t loopEnd = 0;    // frames, exclusive
@@ -22,6 +22,7 @@ double RecipeRate(const SampleRecipe& recipe);
 
 // Renders the recipe in floating point, before normalisation and quantisation; for a looped
 // recipe the loop seam is already crossfaded. loopStart/loopEnd are set as in SynthesisedSample.
-std::vector<double> RenderRecipe(const SampleRecipe& recipe, uint32_t& loopStart, uint32_t& loopEnd);
+std::vector<double> RenderRecipe(const SampleRecipe& recipe, uint32_t& loopStart,
+                                 uint32_t& loopEnd);
 
 SynthesisedSample SynthesiseSample(const SampleRecipe& recipe);

@@ -11,17 +11,18 @@ namespace {
 // The player's linear pitch model: 64 period units per semitone, 768 per octave.
 constexpr double PeriodUnitsPerOctave = LinearPeriodsPerOctave;
 constexpr double PeriodUnitsPerSemitone = LinearPeriodsPerSemitone;
-constexpr double ReferencePeriod = 3840.0;   // note 61 at tuning 128; plays at ReferenceRate
-constexpr double ReferenceRate = 16726.0;    // the first entry of the linear frequency table
-// period = PeriodBase - (n - 1) * 64 - tuning / 2, so that note 1 at tuning 128 is the lowest period.
+constexpr double ReferencePeriod = 3840.0;  // note 61 at tuning 128; plays at ReferenceRate
+constexpr double ReferenceRate = 16726.0;   // the first entry of the linear frequency table
+// period = PeriodBase - (n - 1) * 64 - tuning / 2, so that note 1 at tuning 128 is the lowest
+// period.
 constexpr double PeriodBase = LinearLowestPeriod + LinearPeriodsPerSemitone;
 
 }  // namespace
 
-SampleTuning TuningForRate(double rate, int baseNote)
-{
+SampleTuning TuningForRate(double rate, int baseNote) {
     const double period = ReferencePeriod - PeriodUnitsPerOctave * SynthLog2(rate / ReferenceRate);
-    const double d = PeriodBase - period - (baseNote - 1) * PeriodUnitsPerSemitone;  // relativeNote * 64 + tuning / 2
+    const double d = PeriodBase - period -
+                     (baseNote - 1) * PeriodUnitsPerSemitone;  // relativeNote * 64 + tuning / 2
     const double relative = std::floor(d / PeriodUnitsPerSemitone + 0.5) - 1.0;
     const double half = std::floor(d - relative * PeriodUnitsPerSemitone + 0.5);
     if (relative < -128 || relative > 127 || half < 0 || half > 127)
@@ -32,8 +33,8 @@ SampleTuning TuningForRate(double rate, int baseNote)
     return tuning;
 }
 
-double PlaybackRate(const SampleTuning& tuning, int note)
-{
-    const double period = PeriodBase - (note + tuning.relativeNote - 1) * PeriodUnitsPerSemitone - (tuning.tuning >> 1);
+double PlaybackRate(const SampleTuning& tuning, int note) {
+    const double period = PeriodBase - (note + tuning.relativeNote - 1) * PeriodUnitsPerSemitone -
+                          (tuning.tuning >> 1);
     return ReferenceRate * SynthExp2((ReferencePeriod - period) / PeriodUnitsPerOctave);
 }

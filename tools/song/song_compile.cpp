@@ -11,17 +11,15 @@
 
 namespace {
 
-std::string Hex2(int value)
-{
+std::string Hex2(int value) {
     const char* digits = "0123456789ABCDEF";
     return std::string(1, digits[(value >> 4) & 15]) + digits[value & 15];
 }
 
-ModuleSample BuildSample(const SampleRecipe& recipe, const SourceLocation& location)
-{
+ModuleSample BuildSample(const SampleRecipe& recipe, const SourceLocation& location) {
     const SynthesisedSample synthesised = SynthesiseSample(recipe);
-    ModuleSample sample = ModuleSample::Pcm8(synthesised.values,
-                                             static_cast<uint32_t>(std::floor(synthesised.rate + 0.5)));
+    ModuleSample sample = ModuleSample::Pcm8(
+        synthesised.values, static_cast<uint32_t>(std::floor(synthesised.rate + 0.5)));
     sample.deltaCoded = true;
     sample.loop = synthesised.loop;
     sample.loopStart = synthesised.loopStart;
@@ -40,12 +38,10 @@ ModuleSample BuildSample(const SampleRecipe& recipe, const SourceLocation& locat
     return sample;
 }
 
-void FillEnvelope(const EnvelopeSource& source, EnvelopePoint* points, uint8_t& count, uint8_t& sustain,
-                  uint8_t& loopStart, uint8_t& loopEnd, uint32_t& flags, uint32_t onBit,
-                  uint32_t sustainBit, uint32_t loopBit)
-{
-    if (source.points.empty())
-        return;
+void FillEnvelope(const EnvelopeSource& source, EnvelopePoint* points, uint8_t& count,
+                  uint8_t& sustain, uint8_t& loopStart, uint8_t& loopEnd, uint32_t& flags,
+                  uint32_t onBit, uint32_t sustainBit, uint32_t loopBit) {
+    if (source.points.empty()) return;
     flags |= onBit;
     count = static_cast<uint8_t>(source.points.size());
     for (size_t i = 0; i < source.points.size(); ++i) {
@@ -63,44 +59,40 @@ void FillEnvelope(const EnvelopeSource& source, EnvelopePoint* points, uint8_t& 
     }
 }
 
-Instrument BuildInstrument(const InstrumentSource& source, uint16_t firstSample)
-{
+Instrument BuildInstrument(const InstrumentSource& source, uint16_t firstSample) {
     Instrument instrument;
     std::memset(&instrument, 0, sizeof instrument);
-    for (int n = FirstNote; n <= LastNote; ++n)
-        instrument.noteMap[n] = static_cast<uint8_t>(n);
-    for (uint32_t i = 0; i < InstrumentMapNotes; ++i)
-        instrument.sampleMap[i] = firstSample;
+    for (int n = FirstNote; n <= LastNote; ++n) instrument.noteMap[n] = static_cast<uint8_t>(n);
+    for (uint32_t i = 0; i < InstrumentMapNotes; ++i) instrument.sampleMap[i] = firstSample;
     for (const NoteRange& range : source.map) {
         uint16_t index = firstSample;
         for (size_t s = 0; s < source.samples.size(); ++s) {
             if (source.samples[s].name == range.sample)
                 index = static_cast<uint16_t>(firstSample + s);
         }
-        for (int n = range.from; n <= range.to; ++n)
-            instrument.sampleMap[n - 1] = index;
+        for (int n = range.from; n <= range.to; ++n) instrument.sampleMap[n - 1] = index;
     }
-    FillEnvelope(source.volumeEnvelope, instrument.volumeEnvelopePoints, instrument.volumePointCount,
-                 instrument.volumeSustainPoint, instrument.volumeLoopStart, instrument.volumeLoopEnd,
-                 instrument.envelopeFlags, VolumeEnvelopeOn, VolumeSustainOn, VolumeLoopOn);
-    FillEnvelope(source.panningEnvelope, instrument.panningEnvelopePoints, instrument.panningPointCount,
-                 instrument.panningSustainPoint, instrument.panningLoopStart, instrument.panningLoopEnd,
-                 instrument.envelopeFlags, PanningEnvelopeOn, PanningSustainOn, PanningLoopOn);
+    FillEnvelope(source.volumeEnvelope, instrument.volumeEnvelopePoints,
+                 instrument.volumePointCount, instrument.volumeSustainPoint,
+                 instrument.volumeLoopStart, instrument.volumeLoopEnd, instrument.envelopeFlags,
+                 VolumeEnvelopeOn, VolumeSustainOn, VolumeLoopOn);
+    FillEnvelope(source.panningEnvelope, instrument.panningEnvelopePoints,
+                 instrument.panningPointCount, instrument.panningSustainPoint,
+                 instrument.panningLoopStart, instrument.panningLoopEnd, instrument.envelopeFlags,
+                 PanningEnvelopeOn, PanningSustainOn, PanningLoopOn);
     instrument.fadeOut = source.fadeOut;
     return instrument;
 }
 
-const Track& FindTrack(const SongSource& song, const std::string& name)
-{
+const Track& FindTrack(const SongSource& song, const std::string& name) {
     for (const Track& track : song.tracks) {
-        if (track.name == name)
-            return track;
+        if (track.name == name) return track;
     }
     throw std::logic_error("track '" + name + "' vanished after parsing");
 }
 
-ModulePattern BuildPattern(const SongSource& song, const PatternSource& source, int instrumentCount)
-{
+ModulePattern BuildPattern(const SongSource& song, const PatternSource& source,
+                           int instrumentCount) {
     const uint32_t channels = static_cast<uint32_t>(song.channels);
     ModulePattern pattern = ModulePattern::Empty(static_cast<uint32_t>(source.rows), channels);
     for (const auto& [channel, assigned] : source.channels) {
@@ -108,19 +100,23 @@ ModulePattern BuildPattern(const SongSource& song, const PatternSource& source, 
         for (const auto& [row, cell] : track.rows) {
             const SourceLocation& location = track.rowLocations.at(row);
             if (cell.instrument > instrumentCount)
-                throw SourceError(location, "instrument " + Hex2(cell.instrument) + " is not defined");
-            PatternCell& out = pattern.cell(static_cast<uint32_t>(row), static_cast<uint32_t>(channel), channels);
+                throw SourceError(location,
+                                  "instrument " + Hex2(cell.instrument) + " is not defined");
+            PatternCell& out =
+                pattern.cell(static_cast<uint32_t>(row), static_cast<uint32_t>(channel), channels);
             out.instrument = cell.instrument;
             out.note = cell.note;
             if (cell.note >= FirstNote && cell.note <= LastNote && assigned.transpose != 0) {
                 const int n = cell.note + assigned.transpose;
                 if (n < FirstNote || n > LastNote)
-                    throw SourceError(assigned.location, "the transposition moves " + NoteName(cell.note) +
-                                                             " of track '" + track.name + "' outside C-0..B-9");
+                    throw SourceError(assigned.location, "the transposition moves " +
+                                                             NoteName(cell.note) + " of track '" +
+                                                             track.name + "' outside C-0..B-9");
                 out.note = static_cast<uint8_t>(n);
             }
             out.volume = cell.volume;
-            out.effect1 = static_cast<uint8_t>(cell.effect1 | (cell.hasVolume ? CellVolumeFlag : 0));
+            out.effect1 =
+                static_cast<uint8_t>(cell.effect1 | (cell.hasVolume ? CellVolumeFlag : 0));
             out.param1 = cell.param1;
             out.effect2 = cell.effect2;
             out.param2 = cell.param2;
@@ -131,8 +127,7 @@ ModulePattern BuildPattern(const SongSource& song, const PatternSource& source, 
 
 }  // namespace
 
-ModuleContent CompileSong(const SongSource& song)
-{
+ModuleContent CompileSong(const SongSource& song) {
     ModuleContent content;
     content.songFlags = song.songFlags;
     content.memoryMaskA = song.memoryMaskA;
@@ -145,15 +140,17 @@ ModuleContent CompileSong(const SongSource& song)
     content.packed = true;
 
     std::vector<const InstrumentSource*> instruments;
-    for (const InstrumentSource& instrument : song.instruments)
-        instruments.push_back(&instrument);
-    std::sort(instruments.begin(), instruments.end(),
-              [](const InstrumentSource* a, const InstrumentSource* b) { return a->number < b->number; });
+    for (const InstrumentSource& instrument : song.instruments) instruments.push_back(&instrument);
+    std::sort(
+        instruments.begin(), instruments.end(),
+        [](const InstrumentSource* a, const InstrumentSource* b) { return a->number < b->number; });
     for (size_t i = 0; i < instruments.size(); ++i) {
         if (instruments[i]->number != static_cast<int>(i) + 1)
-            throw SourceError(instruments[i]->location, "instrument numbers must run 01, 02, 03 ... without "
-                                                        "gaps: expected " + Hex2(static_cast<int>(i) + 1) +
-                                                        " here, found " + Hex2(instruments[i]->number));
+            throw SourceError(instruments[i]->location,
+                              "instrument numbers must run 01, 02, 03 ... without "
+                              "gaps: expected " +
+                                  Hex2(static_cast<int>(i) + 1) + " here, found " +
+                                  Hex2(instruments[i]->number));
     }
     for (const InstrumentSource* instrument : instruments) {
         const uint16_t first = static_cast<uint16_t>(content.samples.size());
@@ -163,7 +160,8 @@ ModuleContent CompileSong(const SongSource& song)
     }
 
     for (const PatternSource& pattern : song.patterns)
-        content.patterns.push_back(BuildPattern(song, pattern, static_cast<int>(instruments.size())));
+        content.patterns.push_back(
+            BuildPattern(song, pattern, static_cast<int>(instruments.size())));
     for (const OrderEntry& entry : song.order) {
         for (size_t p = 0; p < song.patterns.size(); ++p) {
             if (song.patterns[p].name == entry.pattern)
@@ -176,7 +174,6 @@ ModuleContent CompileSong(const SongSource& song)
     return content;
 }
 
-std::vector<uint8_t> CompileSongText(const std::string& text, const std::string& fileName)
-{
+std::vector<uint8_t> CompileSongText(const std::string& text, const std::string& fileName) {
     return BuildModuleImage(CompileSong(ParseSong(text, fileName)));
 }

@@ -2,8 +2,7 @@
 
 namespace {
 
-std::string Format(const SourceLocation& location, const std::string& message)
-{
+std::string Format(const SourceLocation& location, const std::string& message) {
     return location.file + ":" + std::to_string(location.line) + ":" +
            std::to_string(location.column) + ": " + message;
 }
@@ -11,6 +10,4 @@ std::string Format(const SourceLocation& location, const std::string& message)
 }  // namespace
 
 SourceError::SourceError(const SourceLocation& location, const std::string& message)
-    : std::runtime_error(Format(location, message)), location_(location)
-{
-}
+    : std::runtime_error(Format(location, message)), location_(location) {}

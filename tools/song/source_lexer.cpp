@@ -2,22 +2,19 @@
 
 namespace {
 
-bool IsSpace(char c)
-{
+bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r';
 }
 
 }  // namespace
 
-std::vector<SourceLine> SplitSourceLines(const std::string& text, const std::string& fileName)
-{
+std::vector<SourceLine> SplitSourceLines(const std::string& text, const std::string& fileName) {
     std::vector<SourceLine> lines;
     size_t start = 0;
     int number = 1;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
+        if (end == std::string::npos) end = text.size();
         const std::string line = text.substr(start, end - start);
         SourceLine parsed;
         parsed.number = number;
@@ -27,8 +24,7 @@ std::vector<SourceLine> SplitSourceLines(const std::string& text, const std::str
                 ++i;
                 continue;
             }
-            if (line[i] == ';')
-                break;
+            if (line[i] == ';') break;
             SourceToken token;
             token.column = static_cast<int>(i) + 1;
             if (line[i] == '"') {
@@ -40,20 +36,16 @@ std::vector<SourceLine> SplitSourceLines(const std::string& text, const std::str
                 i = close + 1;
             } else {
                 const size_t from = i;
-                while (i < line.size() && !IsSpace(line[i]) && line[i] != ';')
-                    ++i;
+                while (i < line.size() && !IsSpace(line[i]) && line[i] != ';') ++i;
                 token.text = line.substr(from, i - from);
             }
             parsed.tokens.push_back(token);
         }
         size_t last = line.size();
-        while (last > 0 && IsSpace(line[last - 1]))
-            --last;
+        while (last > 0 && IsSpace(line[last - 1])) --last;
         parsed.endColumn = static_cast<int>(last) + 1;
-        if (!parsed.tokens.empty())
-            lines.push_back(parsed);
-        if (end == text.size())
-            break;
+        if (!parsed.tokens.empty()) lines.push_back(parsed);
+        if (end == text.size()) break;
         start = end + 1;
         ++number;
     }

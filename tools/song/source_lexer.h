@@ -15,7 +15,7 @@ struct SourceToken {
 };
 
 struct SourceLine {
-    int number = 0;  // 1-based
+    int number = 0;     // 1-based
     int endColumn = 0;  // the column just after the last character of the line
     std::vector<SourceToken> tokens;
 };

@@ -9,8 +9,7 @@ constexpr double HalfPi = 0.5 * SynthPi;
 constexpr double Ln2 = 0.69314718055994530942;
 
 // Taylor series of sin on [-pi/2, pi/2]; the 17th-order term keeps the error below 1e-11.
-double SinKernel(double r)
-{
+double SinKernel(double r) {
     const double r2 = r * r;
     double term = r;
     double sum = r;
@@ -23,8 +22,7 @@ double SinKernel(double r)
 
 }  // namespace
 
-double SynthSin(double x)
-{
+double SynthSin(double x) {
     const double turns = std::floor(x / TwoPi + 0.5);
     double r = x - turns * TwoPi;  // -pi .. pi
     if (r > HalfPi)
@@ -34,22 +32,17 @@ double SynthSin(double x)
     return SinKernel(r);
 }
 
-double SynthCos(double x)
-{
+double SynthCos(double x) {
     return SynthSin(x + HalfPi);
 }
 
-double SynthTan(double x)
-{
+double SynthTan(double x) {
     return SynthSin(x) / SynthCos(x);
 }
 
-double SynthExp(double x)
-{
-    if (x < -700.0)
-        return 0.0;
-    if (x > 700.0)
-        x = 700.0;
+double SynthExp(double x) {
+    if (x < -700.0) return 0.0;
+    if (x > 700.0) x = 700.0;
     const double n = std::floor(x / Ln2 + 0.5);
     const double r = x - n * Ln2;  // |r| <= ln2 / 2
     double term = 1.0;
@@ -61,8 +54,7 @@ double SynthExp(double x)
     return std::ldexp(sum, static_cast<int>(n));
 }
 
-double SynthLog(double x)
-{
+double SynthLog(double x) {
     int exponent = 0;
     double m = std::frexp(x, &exponent);  // 0.5 <= m < 1
     if (m < 0.70710678118654752440) {
@@ -81,22 +73,17 @@ double SynthLog(double x)
     return 2.0 * sum + static_cast<double>(exponent) * Ln2;
 }
 
-double SynthExp2(double x)
-{
+double SynthExp2(double x) {
     return SynthExp(x * Ln2);
 }
 
-double SynthLog2(double x)
-{
+double SynthLog2(double x) {
     return SynthLog(x) / Ln2;
 }
 
-double SynthTanh(double x)
-{
-    if (x > 20.0)
-        return 1.0;
-    if (x < -20.0)
-        return -1.0;
+double SynthTanh(double x) {
+    if (x > 20.0) return 1.0;
+    if (x < -20.0) return -1.0;
     const double e = SynthExp(2.0 * x);
     return (e - 1.0) / (e + 1.0);
 }

@@ -7,7 +7,8 @@
 
 namespace {
 
-constexpr char Usage[] = "usage: vxconvert IN.(xm|mod) -o OUT.vxm [--stereo-separation PERCENT] [--report]\n";
+constexpr char Usage[] =
+    "usage: vxconvert IN.(xm|mod) -o OUT.vxm [--stereo-separation PERCENT] [--report]\n";
 
 int UsageError(std::FILE* err, const std::string& message) {
     std::fprintf(err, "vxconvert: %s\n%s", message.c_str(), Usage);
@@ -19,14 +20,19 @@ int UsageError(std::FILE* err, const std::string& message) {
 int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
     CommandLine line;
     std::string error;
-    if (!line.parse(args, {{"output", 'o', true}, {"stereo-separation", 0, true}, {"report", 0, false}}, error)) return UsageError(err, error);
+    if (!line.parse(args,
+                    {{"output", 'o', true}, {"stereo-separation", 0, true}, {"report", 0, false}},
+                    error))
+        return UsageError(err, error);
     if (line.positionals().empty()) return UsageError(err, "no input file");
     if (line.positionals().size() > 1) return UsageError(err, "more than one input file");
-    if (!line.has("output") || line.value("output").empty()) return UsageError(err, "no output file (-o OUT.vxm)");
+    if (!line.has("output") || line.value("output").empty())
+        return UsageError(err, "no output file (-o OUT.vxm)");
     ConversionOptions options;
     uint64_t separation = 0;
     if (line.has("stereo-separation")) {
-        if (!ParseUnsigned(line.value("stereo-separation"), 100, separation)) return UsageError(err, "--stereo-separation takes a percentage from 0 to 100");
+        if (!ParseUnsigned(line.value("stereo-separation"), 100, separation))
+            return UsageError(err, "--stereo-separation takes a percentage from 0 to 100");
         options.stereoSeparation = static_cast<uint32_t>(separation);
     }
     const std::string input = line.positionals()[0];

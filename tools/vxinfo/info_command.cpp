@@ -9,10 +9,11 @@
 
 int RunInfo(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
     if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
-        std::fputs("usage: vxinfo MODULE\n"
-                   "Prints a summary of a VXmu module, or why the loader rejects it.\n"
-                   "Exit code: 0 valid, 1 rejected or unreadable, 2 usage error.\n",
-                   err);
+        std::fputs(
+            "usage: vxinfo MODULE\n"
+            "Prints a summary of a VXmu module, or why the loader rejects it.\n"
+            "Exit code: 0 valid, 1 rejected or unreadable, 2 usage error.\n",
+            err);
         return ExitUsage;
     }
     std::vector<uint8_t> bytes;

@@ -1,4 +1,6 @@
 #include "tools/common/tool_command.h"
 #include "tools/vxinfo/info_command.h"
 
-int main(int argc, char** argv) { return RunToolMain(RunInfo, argc, argv); }
+int main(int argc, char** argv) {
+    return RunToolMain(RunInfo, argc, argv);
+}

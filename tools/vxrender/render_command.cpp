@@ -34,8 +34,8 @@ int RunRender(const std::vector<std::string>& args, std::FILE* out, std::FILE* e
     CommandLine line;
     std::string error;
     const std::vector<OptionRule> options = {
-        {"output", 'o', true},      {"frames", 0, true}, {"seconds", 0, true},
-        {"voices", 0, true},        {"interpolation", 0, true}, {"help", 'h', false},
+        {"output", 'o', true}, {"frames", 0, true},        {"seconds", 0, true},
+        {"voices", 0, true},   {"interpolation", 0, true}, {"help", 'h', false},
     };
     if (!line.parse(args, options, error)) return UsageError(err, error);
     if (line.has("help")) {
@@ -43,18 +43,22 @@ int RunRender(const std::vector<std::string>& args, std::FILE* out, std::FILE* e
         return ExitSuccess;
     }
     if (line.positionals().size() > 1) return UsageError(err, "more than one module given");
-    if (!line.has("output") || line.value("output").empty()) return UsageError(err, "no output file given (-o)");
-    if (line.has("frames") && line.has("seconds")) return UsageError(err, "--frames and --seconds exclude each other");
+    if (!line.has("output") || line.value("output").empty())
+        return UsageError(err, "no output file given (-o)");
+    if (line.has("frames") && line.has("seconds"))
+        return UsageError(err, "--frames and --seconds exclude each other");
 
     RenderLength length{true, PassLimitFrames};
     if (line.has("frames")) {
         uint64_t frames = 0;
         if (!ParseUnsigned(line.value("frames"), MaxFrames, frames))
-            return UsageError(err, "--frames needs a whole number of frames up to " + std::to_string(MaxFrames));
+            return UsageError(
+                err, "--frames needs a whole number of frames up to " + std::to_string(MaxFrames));
         length = {false, frames};
     } else if (line.has("seconds")) {
         double seconds = 0;
-        if (!ParseNonNegative(line.value("seconds"), seconds) || seconds * AudioChainRate > MaxFrames)
+        if (!ParseNonNegative(line.value("seconds"), seconds) ||
+            seconds * AudioChainRate > MaxFrames)
             return UsageError(err, "--seconds needs a non-negative number of seconds");
         length = {false, static_cast<uint64_t>(std::llround(seconds * AudioChainRate))};
     }
@@ -109,7 +113,8 @@ int RunRender(const std::vector<std::string>& args, std::FILE* out, std::FILE* e
         return ExitFailure;
     }
     if (length.onePass && !wrapped)
-        std::fprintf(err, "vxrender: the song did not wrap within %llu frames; rendered that many\n",
+        std::fprintf(err,
+                     "vxrender: the song did not wrap within %llu frames; rendered that many\n",
                      static_cast<unsigned long long>(length.frames));
 
     if (!wav.finish(error)) {

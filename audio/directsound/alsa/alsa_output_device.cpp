@@ -23,9 +23,11 @@ constexpr auto FailedWritePause = std::chrono::milliseconds(20);
 // ALSA reports problems on stderr by default; the program's console shows only its banner.
 void QuietAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
 
-} // namespace
+}  // namespace
 
-OutputDevice* CreatePlatformOutputDevice() { return NewObject<AlsaOutputDevice>(); }
+OutputDevice* CreatePlatformOutputDevice() {
+    return NewObject<AlsaOutputDevice>();
+}
 
 AlsaOutputDevice::AlsaOutputDevice() = default;
 
@@ -54,12 +56,19 @@ bool AlsaOutputDevice::create(void*) {
     return true;
 }
 
-bool AlsaOutputDevice::createEvent() { return true; }
-void AlsaOutputDevice::waitEvent() { event_.wait(); }
-void AlsaOutputDevice::signalEvent() { event_.signal(); }
+bool AlsaOutputDevice::createEvent() {
+    return true;
+}
+void AlsaOutputDevice::waitEvent() {
+    event_.wait();
+}
+void AlsaOutputDevice::signalEvent() {
+    event_.signal();
+}
 
 bool AlsaOutputDevice::startPrimary(const OutputFormat& format) {
-    if (pcm_ == nullptr || format.channels == 0 || (format.bits != 8 && format.bits != 16)) return false;
+    if (pcm_ == nullptr || format.channels == 0 || (format.bits != 8 && format.bits != 16))
+        return false;
     std::unique_lock<std::mutex> hold(mutex_);
     stopFeeding(hold);
 
@@ -70,7 +79,8 @@ bool AlsaOutputDevice::startPrimary(const OutputFormat& format) {
     snd_pcm_uframes_t period = 0;
     if (snd_pcm_hw_params_any(pcm_, params) < 0 ||
         snd_pcm_hw_params_set_access(pcm_, params, SND_PCM_ACCESS_RW_INTERLEAVED) < 0 ||
-        snd_pcm_hw_params_set_format(pcm_, params, format.bits == 16 ? SND_PCM_FORMAT_S16_LE : SND_PCM_FORMAT_U8) < 0 ||
+        snd_pcm_hw_params_set_format(
+            pcm_, params, format.bits == 16 ? SND_PCM_FORMAT_S16_LE : SND_PCM_FORMAT_U8) < 0 ||
         snd_pcm_hw_params_set_channels(pcm_, params, format.channels) < 0 ||
         snd_pcm_hw_params_set_rate_near(pcm_, params, &rate, nullptr) < 0) {
         return false;
@@ -82,7 +92,8 @@ bool AlsaOutputDevice::startPrimary(const OutputFormat& format) {
     // Buffer and period sizes are whatever the device settles on.
     snd_pcm_hw_params_set_buffer_time_near(pcm_, params, &bufferTime, nullptr);
     if (snd_pcm_hw_params(pcm_, params) < 0) return false;
-    if (snd_pcm_hw_params_get_period_size(params, &period, nullptr) < 0 || period == 0) period = MaxWriteFrames;
+    if (snd_pcm_hw_params_get_period_size(params, &period, nullptr) < 0 || period == 0)
+        period = MaxWriteFrames;
 
     uint32_t sampleBytes = format.bits / 8;
     uint32_t frameBytes = sampleBytes * format.channels;
@@ -121,7 +132,8 @@ void AlsaOutputDevice::stopFeeding(std::unique_lock<std::mutex>& hold) {
 bool AlsaOutputDevice::createBuffer(uint32_t index, const OutputFormat& format, uint32_t bytes) {
     std::lock_guard<std::mutex> hold(mutex_);
     Ring& ring = rings_[index];
-    if (ring.data != nullptr || bytes == 0 || format.channels != 1 || format.bits != format_.bits) return false;
+    if (ring.data != nullptr || bytes == 0 || format.channels != 1 || format.bits != format_.bits)
+        return false;
     ring.data = static_cast<uint8_t*>(MemAlloc(MemKindArray, bytes));
     if (ring.data == nullptr) return false;
     ring.bytes = bytes;
@@ -172,7 +184,8 @@ void AlsaOutputDevice::play(uint32_t index) {
 void AlsaOutputDevice::setPlayPosition(uint32_t index, uint32_t offset) {
     std::lock_guard<std::mutex> hold(mutex_);
     Ring& ring = rings_[index];
-    if (ring.data != nullptr && offset < ring.bytes && sampleBytes_ != 0) ring.position = offset - offset % sampleBytes_;
+    if (ring.data != nullptr && offset < ring.bytes && sampleBytes_ != 0)
+        ring.position = offset - offset % sampleBytes_;
 }
 
 bool AlsaOutputDevice::getPlayPosition(uint32_t index, uint32_t* offset) {
@@ -207,7 +220,9 @@ void AlsaOutputDevice::unlock(uint32_t index, const LockedRange& range) {
 }
 
 // The rings are the device's own memory and are never lost.
-bool AlsaOutputDevice::restore(uint32_t index) { return hasBuffer(index); }
+bool AlsaOutputDevice::restore(uint32_t index) {
+    return hasBuffer(index);
+}
 
 // Both rings are written and played in step; the left one's count stands for both.
 RingBacklog AlsaOutputDevice::backlog(uint32_t) {
@@ -223,8 +238,8 @@ void* AlsaOutputDevice::FeederMain(void* device) {
 bool AlsaOutputDevice::readyToFeed() const {
     const Ring& left = rings_[OutputLeft];
     const Ring& right = rings_[OutputRight];
-    return primaryRunning_ && locked_ == 0 && left.playing && right.playing && left.bytes == right.bytes &&
-           fresh_ >= sampleBytes_;
+    return primaryRunning_ && locked_ == 0 && left.playing && right.playing &&
+           left.bytes == right.bytes && fresh_ >= sampleBytes_;
 }
 
 void AlsaOutputDevice::feed() {
@@ -323,7 +338,8 @@ void AlsaOutputDevice::advance(uint32_t bytes) {
     Ring& left = rings_[OutputLeft];
     bool signal = false;
     if (notifying_) {
-        for (uint32_t offset : notifications_) signal |= PlayPositionPasses(left.position, bytes, offset, left.bytes);
+        for (uint32_t offset : notifications_)
+            signal |= PlayPositionPasses(left.position, bytes, offset, left.bytes);
         signal |= fresh_ == 0;
     }
     for (Ring& ring : rings_) ring.position = (ring.position + bytes) % ring.bytes;

@@ -44,7 +44,8 @@ public:
     void play(uint32_t index) override;
     void setPlayPosition(uint32_t index, uint32_t offset) override;
     bool getPlayPosition(uint32_t index, uint32_t* offset) override;
-    LockStatus lock(uint32_t index, uint32_t offset, uint32_t bytes, bool entire, LockedRange* range) override;
+    LockStatus lock(uint32_t index, uint32_t offset, uint32_t bytes, bool entire,
+                    LockedRange* range) override;
     void unlock(uint32_t index, const LockedRange& range) override;
     bool restore(uint32_t index) override;
     RingBacklog backlog(uint32_t index) override;
@@ -68,21 +69,21 @@ private:
 
     snd_pcm_t* pcm_ = nullptr;
     AutoResetEvent event_;
-    std::mutex mutex_;                  // guards everything below
-    std::condition_variable changed_;   // any of the state below changed
+    std::mutex mutex_;                 // guards everything below
+    std::condition_variable changed_;  // any of the state below changed
     Ring rings_[OutputBufferCount];
-    OutputFormat format_{};             // the primary output's format
-    uint32_t sampleBytes_ = 0;          // bytes of one sample
+    OutputFormat format_{};     // the primary output's format
+    uint32_t sampleBytes_ = 0;  // bytes of one sample
     bool primaryRunning_ = false;
-    bool writing_ = false;              // the feeder is inside a write, without the mutex
-    uint32_t locked_ = 0;               // ring ranges locked by the device's user
-    uint32_t fresh_ = 0;                // bytes of each ring written since the feeder last took them
-    uint32_t generation_ = 0;           // changes whenever a ring is created or released
+    bool writing_ = false;     // the feeder is inside a write, without the mutex
+    uint32_t locked_ = 0;      // ring ranges locked by the device's user
+    uint32_t fresh_ = 0;       // bytes of each ring written since the feeder last took them
+    uint32_t generation_ = 0;  // changes whenever a ring is created or released
     uint32_t notifications_[2] = {0, 0};
     bool notifying_ = false;
-    uint8_t* block_ = nullptr;          // one interleaved write
-    uint32_t blockFrames_ = 0;          // frames the block holds
-    uint32_t chunkFrames_ = 0;          // frames of one write: ALSA's period, bounded by the block
+    uint8_t* block_ = nullptr;  // one interleaved write
+    uint32_t blockFrames_ = 0;  // frames the block holds
+    uint32_t chunkFrames_ = 0;  // frames of one write: ALSA's period, bounded by the block
     bool quit_ = false;
     pthread_t feeder_{};
     bool feederStarted_ = false;

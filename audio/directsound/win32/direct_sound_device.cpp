@@ -11,9 +11,9 @@ namespace {
 
 // Secondary buffers: software mixing; frequency, pan, volume and position notifications under
 // control; heard whatever window has the focus; exact play cursor.
-constexpr DWORD SecondaryBufferFlags = DSBCAPS_LOCSOFTWARE | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN |
-                                       DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPOSITIONNOTIFY | DSBCAPS_GLOBALFOCUS |
-                                       DSBCAPS_GETCURRENTPOSITION2;
+constexpr DWORD SecondaryBufferFlags =
+    DSBCAPS_LOCSOFTWARE | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME |
+    DSBCAPS_CTRLPOSITIONNOTIFY | DSBCAPS_GLOBALFOCUS | DSBCAPS_GETCURRENTPOSITION2;
 static_assert(SecondaryBufferFlags == 0x181E8, "the secondary buffer capabilities");
 
 void DescribeFormat(WAVEFORMATEX* wave, const OutputFormat& format) {
@@ -27,9 +27,11 @@ void DescribeFormat(WAVEFORMATEX* wave, const OutputFormat& format) {
     wave->cbSize = 0;
 }
 
-} // namespace
+}  // namespace
 
-OutputDevice* CreatePlatformOutputDevice() { return NewObject<DirectSoundDevice>(); }
+OutputDevice* CreatePlatformOutputDevice() {
+    return NewObject<DirectSoundDevice>();
+}
 
 DirectSoundDevice::DirectSoundDevice() = default;
 
@@ -52,7 +54,8 @@ bool DirectSoundDevice::create(void* window) {
         device_ = nullptr;
         return false;
     }
-    if (FAILED(device_->SetCooperativeLevel(static_cast<HWND>(window), DSSCL_PRIORITY))) return false;
+    if (FAILED(device_->SetCooperativeLevel(static_cast<HWND>(window), DSSCL_PRIORITY)))
+        return false;
     DSBUFFERDESC description;
     MemFill(&description, 0, sizeof(description));
     description.dwSize = sizeof(description);
@@ -69,8 +72,12 @@ bool DirectSoundDevice::createEvent() {
     return event_ != nullptr;
 }
 
-void DirectSoundDevice::waitEvent() { WaitForSingleObject(event_, INFINITE); }
-void DirectSoundDevice::signalEvent() { SetEvent(event_); }
+void DirectSoundDevice::waitEvent() {
+    WaitForSingleObject(event_, INFINITE);
+}
+void DirectSoundDevice::signalEvent() {
+    SetEvent(event_);
+}
 
 bool DirectSoundDevice::startPrimary(const OutputFormat& format) {
     if (primary_ == nullptr) return false;
@@ -101,7 +108,9 @@ bool DirectSoundDevice::createBuffer(uint32_t index, const OutputFormat& format,
     return true;
 }
 
-bool DirectSoundDevice::hasBuffer(uint32_t index) { return buffers_[index] != nullptr; }
+bool DirectSoundDevice::hasBuffer(uint32_t index) {
+    return buffers_[index] != nullptr;
+}
 
 void DirectSoundDevice::releaseBuffer(uint32_t index) {
     IDirectSoundBuffer* buffer = buffers_[index];
@@ -128,7 +137,8 @@ bool DirectSoundDevice::setNotifications(uint32_t first, uint32_t second) {
     IDirectSoundBuffer* left = buffers_[OutputLeft];
     if (left == nullptr) return false;
     IDirectSoundBuffer8* left8 = nullptr;
-    if (FAILED(left->QueryInterface(IID_IDirectSoundBuffer8, reinterpret_cast<void**>(&left8)))) return false;
+    if (FAILED(left->QueryInterface(IID_IDirectSoundBuffer8, reinterpret_cast<void**>(&left8))))
+        return false;
     IDirectSoundNotify* notify = nullptr;
     if (FAILED(left8->QueryInterface(IID_IDirectSoundNotify, reinterpret_cast<void**>(&notify)))) {
         left8->Release();

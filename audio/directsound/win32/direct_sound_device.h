@@ -30,7 +30,8 @@ public:
     void play(uint32_t index) override;
     void setPlayPosition(uint32_t index, uint32_t offset) override;
     bool getPlayPosition(uint32_t index, uint32_t* offset) override;
-    LockStatus lock(uint32_t index, uint32_t offset, uint32_t bytes, bool entire, LockedRange* range) override;
+    LockStatus lock(uint32_t index, uint32_t offset, uint32_t bytes, bool entire,
+                    LockedRange* range) override;
     void unlock(uint32_t index, const LockedRange& range) override;
     bool restore(uint32_t index) override;
 

@@ -35,8 +35,12 @@ bool ReadBytes(const char* path, std::vector<uint8_t>& bytes) {
     return true;
 }
 
-uint32_t Read32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-uint16_t Read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t Read32(const uint8_t* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+uint16_t Read16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 
 std::vector<Frame> Frames(const uint8_t* data, size_t bytes) {
     std::vector<Frame> frames(bytes / 4);
@@ -49,7 +53,8 @@ std::vector<Frame> Frames(const uint8_t* data, size_t bytes) {
 
 // The data chunk of a 16-bit stereo PCM WAV file at 44100 Hz.
 bool ReadWav(const std::vector<uint8_t>& bytes, std::vector<Frame>& frames, std::string& error) {
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+        std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
         error = "not a RIFF WAVE file";
         return false;
     }
@@ -61,7 +66,8 @@ bool ReadWav(const std::vector<uint8_t>& bytes, std::vector<Frame>& frames, std:
         if (size > bytes.size() - body) size = bytes.size() - body;
         if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16) {
             const uint8_t* f = chunk + 8;
-            if (Read16(f) != 1 || Read16(f + 2) != 2 || Read32(f + 4) != Rate || Read16(f + 14) != 16) {
+            if (Read16(f) != 1 || Read16(f + 2) != 2 || Read32(f + 4) != Rate ||
+                Read16(f + 14) != 16) {
                 error = "not 16-bit stereo PCM at 44100 Hz";
                 return false;
             }
@@ -92,7 +98,9 @@ size_t EndOfSound(const std::vector<Frame>& frames) {
     return end;
 }
 
-double Seconds(size_t frames) { return static_cast<double>(frames) / Rate; }
+double Seconds(size_t frames) {
+    return static_cast<double>(frames) / Rate;
+}
 
 // Looks for the captured frames from c in the reference up to a second before or after r: audio
 // from earlier means a range was played again (the output thread was late), from later means
@@ -104,18 +112,23 @@ void ExplainMismatch(const std::vector<Frame>& capture, size_t c, size_t capture
     size_t from = r > Rate ? r - Rate : 0;
     size_t to = r + Rate < reference.size() - Probe ? r + Rate : reference.size() - Probe;
     for (size_t k = from; k < to; ++k) {
-        if (!std::equal(capture.begin() + c, capture.begin() + c + Probe, reference.begin() + k)) continue;
+        if (!std::equal(capture.begin() + c, capture.begin() + c + Probe, reference.begin() + k))
+            continue;
         if (k < r) {
-            std::printf("the capture plays reference audio from %zu frames earlier again: a range was played twice\n",
-                        r - k);
+            std::printf(
+                "the capture plays reference audio from %zu frames earlier again: a range was "
+                "played twice\n",
+                r - k);
         } else {
-            std::printf("the capture continues with reference audio %zu frames later: audio was lost\n", k - r);
+            std::printf(
+                "the capture continues with reference audio %zu frames later: audio was lost\n",
+                k - r);
         }
         return;
     }
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 4) {
@@ -140,8 +153,10 @@ int main(int argc, char** argv) {
     size_t c = FirstSound(capture);
     // The capture ends when the program is stopped; the silence after that is no underrun.
     size_t captureEnd = EndOfSound(capture);
-    std::printf("capture: %.2f s, sound from %.3f s to %.3f s; reference: %.2f s, sound from %.3f s\n",
-                Seconds(capture.size()), Seconds(c), Seconds(captureEnd), Seconds(reference.size()), Seconds(r));
+    std::printf(
+        "capture: %.2f s, sound from %.3f s to %.3f s; reference: %.2f s, sound from %.3f s\n",
+        Seconds(capture.size()), Seconds(c), Seconds(captureEnd), Seconds(reference.size()),
+        Seconds(r));
     if (c >= captureEnd) {
         std::printf("FAIL: the capture holds no sound\n");
         return 1;
@@ -161,20 +176,25 @@ int main(int argc, char** argv) {
             if (!inStretch) ++stretches;
             inStretch = true;
         } else {
-            std::printf("FAIL: capture frame %zu (%d, %d) differs from reference frame %zu (%d, %d) after %.3f s "
-                        "matched\n",
-                        c, capture[c].left, capture[c].right, r, reference[r].left, reference[r].right,
-                        Seconds(matched));
+            std::printf(
+                "FAIL: capture frame %zu (%d, %d) differs from reference frame %zu (%d, %d) after "
+                "%.3f s "
+                "matched\n",
+                c, capture[c].left, capture[c].right, r, reference[r].left, reference[r].right,
+                Seconds(matched));
             ExplainMismatch(capture, c, captureEnd, reference, r);
             return 1;
         }
     }
     size_t compared = c - compareStart;
     double share = compared > 0 ? static_cast<double>(inserted) / compared : 0;
-    std::printf("matched %.3f s of the reference exactly; inserted silence: %zu frames in %zu stretches "
-                "(%.2f%% of %.3f s compared)\n",
-                Seconds(matched), inserted, stretches, 100 * share, Seconds(compared));
-    if (c < captureEnd) std::printf("note: the reference ended %.3f s before the capture\n", Seconds(captureEnd - c));
+    std::printf(
+        "matched %.3f s of the reference exactly; inserted silence: %zu frames in %zu stretches "
+        "(%.2f%% of %.3f s compared)\n",
+        Seconds(matched), inserted, stretches, 100 * share, Seconds(compared));
+    if (c < captureEnd)
+        std::printf("note: the reference ended %.3f s before the capture\n",
+                    Seconds(captureEnd - c));
     if (Seconds(matched) < minSeconds) {
         std::printf("FAIL: fewer than %.1f s matched\n", minSeconds);
         return 1;

@@ -28,7 +28,8 @@ std::vector<pid_t> Threads(pid_t pid) {
     DIR* dir = opendir(path.c_str());
     if (dir == nullptr) return threads;
     while (dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] != '.') threads.push_back(static_cast<pid_t>(std::atoi(entry->d_name)));
+        if (entry->d_name[0] != '.')
+            threads.push_back(static_cast<pid_t>(std::atoi(entry->d_name)));
     }
     closedir(dir);
     std::sort(threads.begin(), threads.end());
@@ -46,7 +47,8 @@ enum class Held { Yes, Gone, Failed };
 
 // Stops thread tid alone, keeps it stopped for ms milliseconds, and lets it run on.
 Held Hold(pid_t tid, int ms) {
-    if (ptrace(PTRACE_SEIZE, tid, nullptr, nullptr) != 0) return errno == ESRCH ? Held::Gone : Held::Failed;
+    if (ptrace(PTRACE_SEIZE, tid, nullptr, nullptr) != 0)
+        return errno == ESRCH ? Held::Gone : Held::Failed;
     if (ptrace(PTRACE_INTERRUPT, tid, nullptr, nullptr) != 0) return Held::Failed;
     int status = 0;
     if (waitpid(tid, &status, __WALL) != tid || !WIFSTOPPED(status)) return Held::Failed;
@@ -54,7 +56,7 @@ Held Hold(pid_t tid, int ms) {
     return ptrace(PTRACE_DETACH, tid, nullptr, nullptr) == 0 ? Held::Yes : Held::Failed;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 5) {
@@ -75,11 +77,12 @@ int main(int argc, char** argv) {
             std::string name = ThreadName(pid, tid);
             Held held = Hold(tid, holdMs);
             if (held == Held::Failed) {
-                std::printf("round %d: thread %d (%s) could not be held\n", round, tid, name.c_str());
+                std::printf("round %d: thread %d (%s) could not be held\n", round, tid,
+                            name.c_str());
                 return 1;
             }
-            std::printf("round %d: %s thread %d (%s)\n", round, held == Held::Yes ? "held" : "gone:", tid,
-                        name.c_str());
+            std::printf("round %d: %s thread %d (%s)\n", round,
+                        held == Held::Yes ? "held" : "gone:", tid, name.c_str());
             std::fflush(stdout);
             std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
         }
