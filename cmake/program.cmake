@@ -28,8 +28,13 @@ list(REMOVE_ITEM program_sources ${program_fast_sources})
 
 # One static library, so that the linker takes only the objects the program refers to (the
 # layers also hold what only the tools and tests use).
+# A 4-byte stack alignment is what Windows gives a 32-bit thread anyway; the compiler realigns the
+# stack only in the functions that keep 16-byte values there.
 set(program_flags -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables
-                  -fno-unwind-tables -ffunction-sections -fdata-sections)
+                  -fno-unwind-tables -ffunction-sections -fdata-sections -fomit-frame-pointer)
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  list(APPEND program_flags -mpreferred-stack-boundary=2)
+endif()
 add_library(vxprogram_fast OBJECT ${program_fast_sources})
 target_compile_options(vxprogram_fast PRIVATE ${program_flags} -O3)
 add_library(vxprogram STATIC ${program_sources} $<TARGET_OBJECTS:vxprogram_fast>)
@@ -65,8 +70,6 @@ if(EXISTS ${VX_SONG_IMAGE})
     VERBATIM)
 endif()
 
-add_executable(glassgarden ${CMAKE_SOURCE_DIR}/frame/entry/main.cpp ${song_cpp})
-target_compile_options(glassgarden PRIVATE ${program_flags} -Oz)
 # Without the C runtime's start-up code: the process starts in OsProcessStart (a stdcall name
 # on 32-bit Windows).
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
@@ -74,11 +77,25 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
 else()
   set(entry OsProcessStart)
 endif()
-target_link_options(glassgarden PRIVATE -nostartfiles -Wl,-e,${entry} -Wl,--gc-sections,--disable-reloc-section
-                    $<$<CONFIG:Release,MinSizeRel>:-s>)
-target_link_libraries(glassgarden PRIVATE vxprogram)
-# The unwind tables (.eh_frame, .eh_fram once stripped) that runtime objects bring along (libstdc++'s
-# operator delete): nothing reads them without exceptions and the C runtime's start-up code.
-add_custom_command(TARGET glassgarden POST_BUILD
-                   COMMAND ${CMAKE_OBJCOPY} --wildcard --remove-section .eh_fram* $<TARGET_FILE:glassgarden> VERBATIM)
-set_property(TARGET vxprogram glassgarden PROPERTY INTERPROCEDURAL_OPTIMIZATION ON)
+
+# A program exe from the layers and the song source SONG.
+function(add_program name song)
+  add_executable(${name} ${CMAKE_SOURCE_DIR}/frame/entry/main.cpp ${song})
+  target_compile_options(${name} PRIVATE ${program_flags} -Oz)
+  target_link_options(${name} PRIVATE -nostartfiles -Wl,-e,${entry} -Wl,--gc-sections,--disable-reloc-section
+                      $<$<CONFIG:Release,MinSizeRel>:-s>)
+  target_link_libraries(${name} PRIVATE vxprogram)
+  # The unwind tables (.eh_frame, .eh_fram once stripped) that runtime objects bring along
+  # (libstdc++'s operator delete): nothing reads them without exceptions and the C runtime's
+  # start-up code.
+  add_custom_command(TARGET ${name} POST_BUILD
+                     COMMAND ${CMAKE_OBJCOPY} --wildcard --remove-section .eh_fram* $<TARGET_FILE:${name}> VERBATIM)
+  set_property(TARGET ${name} PROPERTY INTERPROCEDURAL_OPTIMIZATION ON)
+endfunction()
+
+add_program(glassgarden ${song_cpp})
+# The same program with the song stored as it is, built on request: its size is that of the code
+# and data around the song plus the song itself.
+add_program(glassgarden_unpacked ${VX_SONG_CPP})
+set_property(TARGET glassgarden_unpacked PROPERTY EXCLUDE_FROM_ALL ON)
+set_property(TARGET vxprogram PROPERTY INTERPROCEDURAL_OPTIMIZATION ON)
