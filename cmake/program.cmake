@@ -29,9 +29,11 @@ list(REMOVE_ITEM program_sources ${program_fast_sources})
 # One static library, so that the linker takes only the objects the program refers to (the
 # layers also hold what only the tools and tests use).
 # A 4-byte stack alignment is what Windows gives a 32-bit thread anyway; the compiler realigns the
-# stack only in the functions that keep 16-byte values there.
+# stack only in the functions that keep 16-byte values there. Functions called once stay calls:
+# inlined, their callers' register and stack handling grows by more than the call costs.
 set(program_flags -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables
-                  -fno-unwind-tables -ffunction-sections -fdata-sections -fomit-frame-pointer)
+                  -fno-unwind-tables -ffunction-sections -fdata-sections -fomit-frame-pointer
+                  -fno-inline-functions-called-once)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   list(APPEND program_flags -mpreferred-stack-boundary=2)
 endif()
@@ -48,9 +50,9 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/platform/win32/int64_division.cp
 
 # The song goes in packed, unpacked at start into the block the loader reads. A packer for the
 # build machine (its own compiler) makes the packed copy and checks that it unpacks to the same bytes.
+find_program(VX_HOST_CXX NAMES c++ g++ REQUIRED)
 set(song_cpp ${VX_SONG_CPP})
 if(EXISTS ${VX_SONG_IMAGE})
-  find_program(VX_HOST_CXX NAMES c++ g++ REQUIRED)
   set(packer ${CMAKE_BINARY_DIR}/host/pack_image)
   set(packer_sources cmake/pack_image.cpp tools/common/pack.cpp memory/unpack.cpp memory/pack_model.cpp)
   list(TRANSFORM packer_sources PREPEND ${CMAKE_SOURCE_DIR}/)
@@ -78,6 +80,16 @@ else()
   set(entry OsProcessStart)
 endif()
 
+# Moves the linked exe's headers over the DOS stub program, so that they take one file block.
+set(compact_headers ${CMAKE_BINARY_DIR}/host/compact_headers)
+add_custom_command(
+  OUTPUT ${compact_headers}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host
+  COMMAND ${VX_HOST_CXX} -std=c++17 -O2 ${CMAKE_SOURCE_DIR}/cmake/compact_headers.cpp -o ${compact_headers}
+  DEPENDS ${CMAKE_SOURCE_DIR}/cmake/compact_headers.cpp
+  VERBATIM)
+add_custom_target(compact_headers_tool DEPENDS ${compact_headers})
+
 # A program exe from the layers and the song source SONG.
 function(add_program name song)
   add_executable(${name} ${CMAKE_SOURCE_DIR}/frame/entry/main.cpp ${song})
@@ -89,7 +101,10 @@ function(add_program name song)
   # (libstdc++'s operator delete): nothing reads them without exceptions and the C runtime's
   # start-up code.
   add_custom_command(TARGET ${name} POST_BUILD
-                     COMMAND ${CMAKE_OBJCOPY} --wildcard --remove-section .eh_fram* $<TARGET_FILE:${name}> VERBATIM)
+                     COMMAND ${CMAKE_OBJCOPY} --wildcard --remove-section .eh_fram* $<TARGET_FILE:${name}>
+                     COMMAND ${compact_headers} $<TARGET_FILE:${name}>
+                     VERBATIM)
+  add_dependencies(${name} compact_headers_tool)
   set_property(TARGET ${name} PROPERTY INTERPROCEDURAL_OPTIMIZATION ON)
 endfunction()
 
