@@ -3,7 +3,8 @@
 // with five sections they then end past 512 bytes and take a second 512-byte file block. Behind
 // the DOS header they fit in one, and every section's bytes move 512 bytes down the file. Section
 // addresses in memory stay as they are; only file offsets and the checksum change.
-//   compact_headers FILE.exe      rewrites FILE.exe in place; leaves it alone when nothing is gained
+//   compact_headers FILE.exe      rewrites FILE.exe in place; leaves it alone when nothing is
+//   gained
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -116,7 +117,8 @@ int main(int argc, char** argv) {
     Put32(out, checkSumAt, CheckSum(out, checkSumAt));
 
     std::ofstream outFile(path, std::ios::binary | std::ios::trunc);
-    outFile.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    outFile.write(reinterpret_cast<const char*>(out.data()),
+                  static_cast<std::streamsize>(out.size()));
     if (!outFile) return Fail(path, "cannot write it");
     return 0;
 }
