@@ -97,6 +97,10 @@ function(add_program name song)
   target_link_options(${name} PRIVATE -nostartfiles -Wl,-e,${entry} -Wl,--gc-sections,--disable-reloc-section
                       $<$<CONFIG:Release,MinSizeRel>:-s>)
   target_link_libraries(${name} PRIVATE vxprogram)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    target_link_options(${name} PRIVATE -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/program.ld)
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/program.ld)
+  endif()
   # The unwind tables (.eh_frame, .eh_fram once stripped) that runtime objects bring along
   # (libstdc++'s operator delete): nothing reads them without exceptions and the C runtime's
   # start-up code.
