@@ -65,10 +65,7 @@ static void ClearModuleFields(ModulePlayer& player) {
 // failed allocation frees what was taken and leaves the player as constructed.
 bool ModulePlayer::load(uint8_t* image, uint32_t imageSize) {
     ModuleLayout layout;
-    if (!CheckModuleImage(image, imageSize, &layout, &loadFailure)) {
-        loadError = LoadCheckText(loadFailure.check);
-        return false;
-    }
+    if (!CheckModuleImage(image, imageSize, &layout, &loadFailure)) return false;
     const ModuleHeader& header = layout.header;
 
     // A player holds one module: a second load first releases the first one.
@@ -131,7 +128,6 @@ bool ModulePlayer::load(uint8_t* image, uint32_t imageSize) {
     if (!allocated || patternStarts == nullptr || channels == nullptr) {
         unload();
         loadFailure = LoadError{LoadCheck::OutOfMemory, 0, 0};
-        loadError = LoadCheckText(LoadCheck::OutOfMemory);
         return false;
     }
 
@@ -169,7 +165,6 @@ bool ModulePlayer::load(uint8_t* image, uint32_t imageSize) {
     }
 
     loadFailure = LoadError{};
-    loadError = nullptr;
     return true;
 }
 

@@ -32,7 +32,6 @@ ModulePlayer::ModulePlayer() {
     jumpThisRow = rowRepeat = rowRepeatRequest = rowRepeatCount = 0;
     channels = nullptr;
     currentChannel = nullptr;
-    loadError = nullptr;
     loadFailure = LoadError{};
     patternDataOwned = 0;
     rowTickCount = 0;
