@@ -35,28 +35,11 @@ void FillSampleInfo(SampleInfo& info, const SampleInfoRecord& record) {
 
 }  // namespace
 
-// Clears the module fields and the name, the part of the player that load fills.
+// Clears the name and the module fields, the part of the player that load fills: the fields
+// from the name up to the song clock, which starts at tempo.
 static void ClearModuleFields(ModulePlayer& player) {
-    MemFill(player.name, 0, sizeof player.name);
-    player.songFlags = 0;
-    player.memoryMaskA = 0;
-    player.memoryMaskB = 0;
-    player.instrumentFlags = 0;
-    player.channelCount = 0;
-    player.patternCount = 0;
-    player.orderCount = 0;
-    player.instrumentCount = 0;
-    player.sampleCount = 0;
-    player.patternData = nullptr;
-    player.instruments = nullptr;
-    player.sampleInfos = nullptr;
-    player.patternRows = nullptr;
-    player.orderList = nullptr;
-    player.patternStarts = nullptr;
-    player.initialGlobalVolume = 0;
-    player.initialSpeed = 0;
-    player.initialTempo = 0;
-    player.channelDefaults = nullptr;
+    MemFill(player.name, 0,
+            static_cast<uint32_t>(reinterpret_cast<char*>(&player.tempo) - player.name));
     player.patternDataOwned = 0;
 }
 

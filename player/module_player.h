@@ -155,7 +155,7 @@ public:
     uint8_t patternDataOwned;  // 1 when patternData was unpacked into a block of the player's
 
     // Row ticks since play, counted before the row is processed; tools use it to find the frame
-    // where the song wraps back to its start.
+    // where the song wraps back to its start. The last field: construction clears up to here.
     uint32_t rowTickCount;
 
     ~ModulePlayer() override;  // unload, then the timer, then the Music part
