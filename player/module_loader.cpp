@@ -120,7 +120,7 @@ bool ModulePlayer::load(uint8_t* image, uint32_t imageSize) {
         start += patternRows[i] * channelCount;
     }
 
-    uint64_t position = layout.firstSampleBlock;
+    uint32_t position = layout.firstSampleBlock;
     for (uint32_t j = 0; j < sampleCount; ++j) {
         Sample& sample = sampleInfos[j].sample;
         MemFill(&sample, 0, sizeof sample);
@@ -144,7 +144,7 @@ bool ModulePlayer::load(uint8_t* image, uint32_t imageSize) {
                            (block.sampleFlags & SampleHeaderPingPong) ? 1 : 0);
         sampleInfos[j].sampleHandle =
             soundSystem != nullptr ? soundSystem->addSample(sample) : nullptr;
-        position += SampleHeaderSize + uint64_t{block.dataLength};
+        position += SampleHeaderSize + block.dataLength;
     }
 
     loadFailure = LoadError{};
