@@ -83,11 +83,17 @@ constexpr const EffectDescriptor* FindEntry(std::size_t number) {
     return nullptr;
 }
 
-// The handler of command Number: the memory rule, then the command's own routine.
+// The memory rule of command Number, as a constant of its own for RecallParameter.
+template <std::size_t Number>
+constexpr ParameterMemory CommandMemory = FindEntry(Number)->memory;
+
+// The handler of command Number: the memory rule, then the command's own routine. Both are
+// constants here, so the program keeps no descriptor: each handler is its routine with the rule
+// in front.
 template <std::size_t Number>
 void RunCommand(ModulePlayer& player, uint8_t parameter) {
     constexpr const EffectDescriptor* entry = FindEntry(Number);
-    entry->action(player, RecallParameter(player, entry->memory, parameter));
+    entry->action(player, RecallParameter<CommandMemory<Number>>(player, parameter));
 }
 
 template <std::size_t Number>

@@ -36,7 +36,7 @@ void GlobalVolumeSlide(ModulePlayer& player, uint16_t value) {
 void GlobalSlideUp(ModulePlayer& player, uint8_t amount) {
     ChannelState& channel = *player.currentChannel;
     channel.globalUpAmount =
-        static_cast<uint8_t>(RecallParameter(player, GlobalSlideUpMemory, amount));
+        static_cast<uint8_t>(RecallParameter<GlobalSlideUpMemory>(player, amount));
     channel.globalUpActive = 1;
 }
 
@@ -44,7 +44,7 @@ void GlobalSlideUp(ModulePlayer& player, uint8_t amount) {
 void GlobalSlideDown(ModulePlayer& player, uint8_t amount) {
     ChannelState& channel = *player.currentChannel;
     channel.globalDownAmount =
-        static_cast<uint8_t>(RecallParameter(player, GlobalSlideDownMemory, amount));
+        static_cast<uint8_t>(RecallParameter<GlobalSlideDownMemory>(player, amount));
     channel.globalDownActive = 1;
 }
 

@@ -4,29 +4,38 @@
 
 namespace {
 
-// Offsets are kept in 64 bits while they are checked, so that no sum of an offset and a length
-// read from the image can wrap around.
+// Offsets are 32-bit. Every offset the checks hold is at most the usable size, which is a multiple
+// of the alignment, so that neither aligning an offset nor adding a length that fits wraps around.
+// Bytes from 4 GiB - 4 on are never part of a module.
+constexpr uint32_t UsableImageSize = UINT32_MAX & ~(ModuleAlignment - 1);
+
 class ImageChecker {
 public:
     ImageChecker(const uint8_t* image, size_t size, LoadError* error)
-        : image_(image), size_(size > UINT32_MAX ? UINT32_MAX : size), error_(error) {
-        // Offsets are 32-bit: bytes past 4 GiB are never part of a module.
-    }
+        : image_(image),
+          size_(size > UsableImageSize ? UsableImageSize : static_cast<uint32_t>(size)),
+          error_(error) {}
 
-    bool fail(LoadCheck check, uint32_t record, uint64_t offset) {
+    bool fail(LoadCheck check, uint32_t record, uint32_t offset) {
         if (error_ != nullptr) {
             error_->check = check;
             error_->record = record;
-            error_->offset = offset > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(offset);
+            error_->offset = offset;
         }
         return false;
     }
 
-    bool inside(uint64_t offset, uint64_t length) const {
+    bool inside(uint32_t offset, uint32_t length) const {
         return offset <= size_ && length <= size_ - offset;
     }
 
-    uint32_t u32(uint64_t offset) const {
+    // Whether count records of recordSize bytes from offset lie inside the image (their total
+    // size may exceed 32 bits).
+    bool insideRecords(uint32_t offset, uint32_t count, uint32_t recordSize) const {
+        return offset <= size_ && count <= (size_ - offset) / recordSize;
+    }
+
+    uint32_t u32(uint32_t offset) const {
         uint32_t value;
         std::memcpy(&value, image_ + offset, sizeof value);
         return value;
@@ -45,7 +54,7 @@ private:
     bool checkSampleBlocks(ModuleLayout& layout);
 
     const uint8_t* image_;
-    size_t size_;
+    uint32_t size_;
     LoadError* error_;
 };
 
@@ -74,39 +83,43 @@ bool ImageChecker::checkHeader(ModuleLayout& layout) {
     return true;
 }
 
+// The end of the pattern data: after the raw cells, or after the last packed run.
+uint32_t PatternDataEnd(const ModuleLayout& layout) {
+    const bool packed = (layout.header.storageFlags & StoragePackedPatterns) != 0;
+    return layout.patternDataOffset +
+           (packed ? layout.runCount * PackedRunSize : layout.patternDataSize);
+}
+
 bool ImageChecker::checkPatternData(ModuleLayout& layout) {
     const bool packed = (layout.header.storageFlags & StoragePackedPatterns) != 0;
-    const uint64_t fieldsEnd = packed ? PackedRunsOffset : RawPatternDataOffset;
+    const uint32_t fieldsEnd = packed ? PackedRunsOffset : RawPatternDataOffset;
     if (!inside(PatternDataSizeOffset, fieldsEnd - PatternDataSizeOffset))
         return fail(LoadCheck::PatternSizeTruncated, 0, PatternDataSizeOffset);
     layout.patternDataSize = u32(PatternDataSizeOffset);
-    const uint64_t rowBytes = uint64_t{layout.header.channelCount} * sizeof(PatternCell);
+    const uint32_t rowBytes = layout.header.channelCount * sizeof(PatternCell);
     if (layout.patternDataSize % rowBytes != 0)
         return fail(LoadCheck::PatternSizeNotWholeRows, 0, PatternDataSizeOffset);
 
-    uint64_t dataBytes;
+    bool present;
     if (packed) {
         layout.packedSize = u32(PackedSizeOffset);
         layout.runCount = PackedRunCount(layout.packedSize);
         layout.patternDataOffset = PackedRunsOffset;
-        dataBytes = uint64_t{layout.runCount} * PackedRunSize;
+        present = insideRecords(PackedRunsOffset, layout.runCount, PackedRunSize);
     } else {
-        layout.packedSize = 0;
-        layout.runCount = 0;
         layout.patternDataOffset = RawPatternDataOffset;
-        dataBytes = layout.patternDataSize;
+        present = inside(RawPatternDataOffset, layout.patternDataSize);
     }
-    if (!inside(layout.patternDataOffset, dataBytes))
-        return fail(LoadCheck::PatternDataTruncated, 0, layout.patternDataOffset);
+    if (!present) return fail(LoadCheck::PatternDataTruncated, 0, layout.patternDataOffset);
     return packed ? checkPackedRuns(layout) : true;
 }
 
 // Replays the unpacking without writing: every run must store its cell inside the buffer.
 bool ImageChecker::checkPackedRuns(const ModuleLayout& layout) {
-    const uint64_t cellCount = layout.patternDataSize / sizeof(PatternCell);
-    uint64_t cell = 0;
+    const uint32_t cellCount = layout.patternDataSize / sizeof(PatternCell);
+    uint32_t cell = 0;
     for (uint32_t run = 0; run < layout.runCount; ++run) {
-        const uint64_t offset = layout.patternDataOffset + uint64_t{run} * PackedRunSize;
+        const uint32_t offset = layout.patternDataOffset + run * PackedRunSize;
         cell += image_[offset];
         if (cell >= cellCount) return fail(LoadCheck::PackedRunOverflow, run, offset);
         ++cell;
@@ -116,17 +129,15 @@ bool ImageChecker::checkPackedRuns(const ModuleLayout& layout) {
 
 bool ImageChecker::checkSections(ModuleLayout& layout) {
     const ModuleHeader& header = layout.header;
-    const uint64_t needed[ModuleSectionCount] = {
-        uint64_t{header.instrumentCount} * InstrumentSize,
-        uint64_t{header.sampleCount} * SampleInfoRecordSize,
-        uint64_t{header.patternCount} * sizeof(uint32_t),
-        uint64_t{header.orderCount} * sizeof(uint32_t),
-        uint64_t{header.channelCount},
+    // The counts are bounded by the header checks, so these sizes fit 32 bits.
+    const uint32_t needed[ModuleSectionCount] = {
+        header.instrumentCount * InstrumentSize,
+        header.sampleCount * SampleInfoRecordSize,
+        header.patternCount * uint32_t{sizeof(uint32_t)},
+        header.orderCount * uint32_t{sizeof(uint32_t)},
+        header.channelCount,
     };
-    const bool packed = (header.storageFlags & StoragePackedPatterns) != 0;
-    uint64_t position =
-        uint64_t{layout.patternDataOffset} +
-        (packed ? uint64_t{layout.runCount} * PackedRunSize : layout.patternDataSize);
+    uint32_t position = PatternDataEnd(layout);
     for (uint32_t i = 0; i < ModuleSectionCount; ++i) {
         position = AlignModuleOffset(position);
         if (!inside(position, sizeof(uint32_t)))
@@ -136,20 +147,20 @@ bool ImageChecker::checkSections(ModuleLayout& layout) {
             return fail(LoadCheck::SectionTruncated, i, position);
         if (length < needed[i]) return fail(LoadCheck::SectionTooShort, i, position);
         position += sizeof(uint32_t);
-        layout.sections[i].offset = static_cast<uint32_t>(position);
+        layout.sections[i].offset = position;
         layout.sections[i].length = length;
         position += length;
     }
-    layout.firstSampleBlock = static_cast<uint32_t>(AlignModuleOffset(position));
-    layout.end = static_cast<uint32_t>(position);
+    layout.firstSampleBlock = AlignModuleOffset(position);
+    layout.end = position;
     return true;
 }
 
 bool ImageChecker::checkPatternRows(const ModuleLayout& layout) {
     const ModuleSection& rows = layout.sections[SectionPatternRows];
-    uint64_t totalRows = 0;
+    uint32_t totalRows = 0;
     for (uint32_t i = 0; i < layout.header.patternCount; ++i) {
-        const uint64_t offset = rows.offset + uint64_t{i} * sizeof(uint32_t);
+        const uint32_t offset = rows.offset + i * uint32_t{sizeof(uint32_t)};
         const uint32_t count = u32(offset);
         if (count < 1 || count > MaxPatternRows)
             return fail(LoadCheck::PatternRowsRange, i, offset);
@@ -163,7 +174,7 @@ bool ImageChecker::checkPatternRows(const ModuleLayout& layout) {
 // The song starts at order 0, which must therefore name a pattern. Any later entry is accepted:
 // one that names no pattern restarts the song when it is reached.
 bool ImageChecker::checkOrderList(const ModuleLayout& layout) {
-    const uint64_t offset = layout.sections[SectionOrderList].offset;
+    const uint32_t offset = layout.sections[SectionOrderList].offset;
     const uint32_t entry = u32(offset);
     if (entry >= layout.header.patternCount || entry >= OrderSkip)
         return fail(LoadCheck::FirstOrderNotPattern, 0, offset);
@@ -173,9 +184,9 @@ bool ImageChecker::checkOrderList(const ModuleLayout& layout) {
 bool ImageChecker::checkSampleMaps(const ModuleLayout& layout) {
     const ModuleSection& instruments = layout.sections[SectionInstruments];
     for (uint32_t i = 0; i < layout.header.instrumentCount; ++i) {
-        const uint64_t base = instruments.offset + uint64_t{i} * InstrumentSize;
+        const uint32_t base = instruments.offset + i * InstrumentSize;
         for (uint32_t n = 0; n < InstrumentMapNotes; ++n) {
-            const uint64_t offset = base + offsetof(Instrument, sampleMap) + n * sizeof(uint16_t);
+            const uint32_t offset = base + offsetof(Instrument, sampleMap) + n * sizeof(uint16_t);
             uint16_t entry;
             std::memcpy(&entry, image_ + offset, sizeof entry);
             if (entry >= layout.header.sampleCount)
@@ -186,7 +197,7 @@ bool ImageChecker::checkSampleMaps(const ModuleLayout& layout) {
 }
 
 bool ImageChecker::checkSampleBlocks(ModuleLayout& layout) {
-    uint64_t position = layout.firstSampleBlock;
+    uint32_t position = layout.firstSampleBlock;
     for (uint32_t j = 0; j < layout.header.sampleCount; ++j) {
         position = AlignModuleOffset(position);
         if (!inside(position, SampleHeaderSize))
@@ -194,9 +205,9 @@ bool ImageChecker::checkSampleBlocks(ModuleLayout& layout) {
         const SampleHeader header = ReadSampleHeader(image_ + position);
         if (!inside(position + SampleHeaderSize, header.dataLength))
             return fail(LoadCheck::SampleDataTruncated, j, position + SampleHeaderLengthOffset);
-        position += SampleHeaderSize + uint64_t{header.dataLength};
+        position += SampleHeaderSize + header.dataLength;
     }
-    layout.end = static_cast<uint32_t>(position);
+    layout.end = position;
     return true;
 }
 

@@ -69,9 +69,10 @@ constexpr uint32_t MaxPatternCount = 256;
 constexpr uint32_t MaxSampleCount = 65536;
 constexpr uint8_t MinInitialTempo = 3;  // slower tempos tick below the 1 Hz rate callbacks serve
 
-// Advances an offset to the next multiple of 4 (an aligned offset stays).
-constexpr uint64_t AlignModuleOffset(uint64_t offset) {
-    return (offset + (ModuleAlignment - 1)) & ~static_cast<uint64_t>(ModuleAlignment - 1);
+// Advances an offset to the next multiple of 4 (an aligned offset stays). The offsets of a checked
+// image are at most 4 GiB - 4, so the result never wraps around.
+constexpr uint32_t AlignModuleOffset(uint32_t offset) {
+    return (offset + (ModuleAlignment - 1)) & ~(ModuleAlignment - 1);
 }
 
 // Number of packed runs that a packedSize announces; the last run is always read in full.

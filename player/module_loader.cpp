@@ -35,28 +35,11 @@ void FillSampleInfo(SampleInfo& info, const SampleInfoRecord& record) {
 
 }  // namespace
 
-// Clears the module fields and the name, the part of the player that load fills.
+// Clears the name and the module fields, the part of the player that load fills: the fields
+// from the name up to the song clock, which starts at tempo.
 static void ClearModuleFields(ModulePlayer& player) {
-    MemFill(player.name, 0, sizeof player.name);
-    player.songFlags = 0;
-    player.memoryMaskA = 0;
-    player.memoryMaskB = 0;
-    player.instrumentFlags = 0;
-    player.channelCount = 0;
-    player.patternCount = 0;
-    player.orderCount = 0;
-    player.instrumentCount = 0;
-    player.sampleCount = 0;
-    player.patternData = nullptr;
-    player.instruments = nullptr;
-    player.sampleInfos = nullptr;
-    player.patternRows = nullptr;
-    player.orderList = nullptr;
-    player.patternStarts = nullptr;
-    player.initialGlobalVolume = 0;
-    player.initialSpeed = 0;
-    player.initialTempo = 0;
-    player.channelDefaults = nullptr;
+    MemFill(player.name, 0,
+            static_cast<uint32_t>(reinterpret_cast<char*>(&player.tempo) - player.name));
     player.patternDataOwned = 0;
 }
 
@@ -65,10 +48,7 @@ static void ClearModuleFields(ModulePlayer& player) {
 // failed allocation frees what was taken and leaves the player as constructed.
 bool ModulePlayer::load(uint8_t* image, uint32_t imageSize) {
     ModuleLayout layout;
-    if (!CheckModuleImage(image, imageSize, &layout, &loadFailure)) {
-        loadError = LoadCheckText(loadFailure.check);
-        return false;
-    }
+    if (!CheckModuleImage(image, imageSize, &layout, &loadFailure)) return false;
     const ModuleHeader& header = layout.header;
 
     // A player holds one module: a second load first releases the first one.
@@ -131,7 +111,6 @@ bool ModulePlayer::load(uint8_t* image, uint32_t imageSize) {
     if (!allocated || patternStarts == nullptr || channels == nullptr) {
         unload();
         loadFailure = LoadError{LoadCheck::OutOfMemory, 0, 0};
-        loadError = LoadCheckText(LoadCheck::OutOfMemory);
         return false;
     }
 
@@ -141,7 +120,7 @@ bool ModulePlayer::load(uint8_t* image, uint32_t imageSize) {
         start += patternRows[i] * channelCount;
     }
 
-    uint64_t position = layout.firstSampleBlock;
+    uint32_t position = layout.firstSampleBlock;
     for (uint32_t j = 0; j < sampleCount; ++j) {
         Sample& sample = sampleInfos[j].sample;
         MemFill(&sample, 0, sizeof sample);
@@ -165,11 +144,10 @@ bool ModulePlayer::load(uint8_t* image, uint32_t imageSize) {
                            (block.sampleFlags & SampleHeaderPingPong) ? 1 : 0);
         sampleInfos[j].sampleHandle =
             soundSystem != nullptr ? soundSystem->addSample(sample) : nullptr;
-        position += SampleHeaderSize + uint64_t{block.dataLength};
+        position += SampleHeaderSize + block.dataLength;
     }
 
     loadFailure = LoadError{};
-    loadError = nullptr;
     return true;
 }
 

@@ -8,34 +8,10 @@
 #include "player/tick_rate.h"
 
 ModulePlayer::ModulePlayer() {
-    // The name and every module and song field start cleared; the song clock is set by ResetSong.
-    MemFill(name, 0, sizeof(name));
-    songFlags = memoryMaskA = memoryMaskB = instrumentFlags = 0;
-    channelCount = patternCount = orderCount = sampleCount = 0;
-    instrumentCount = 0;
-    patternData = nullptr;
-    instruments = nullptr;
-    sampleInfos = nullptr;
-    patternRows = nullptr;
-    orderList = nullptr;
-    patternStarts = nullptr;
-    initialGlobalVolume = initialSpeed = initialTempo = 0;
-    channelDefaults = nullptr;
-    tempo = 0;
-    tick = speed = currentRow = currentPattern = currentOrder = nextRow = orderPos = 0;
-    playing = paused = restartPending = 0;
-    cellInstrument = 0;
-    cellNote = cellEffect1 = cellParam1 = cellVolume = cellEffect2 = cellParam2 = cellHasVolume = 0;
-    globalVolume = 0;
+    // Every field from the name to the last one is a plain value or pointer and starts cleared;
+    // the song clock is set by ResetSong.
+    MemFill(name, 0, static_cast<uint32_t>(reinterpret_cast<char*>(&rowTickCount + 1) - name));
     masterVolume = 255;
-    rowStart = cellPtr = nextRowPtr = nullptr;
-    jumpThisRow = rowRepeat = rowRepeatRequest = rowRepeatCount = 0;
-    channels = nullptr;
-    currentChannel = nullptr;
-    loadError = nullptr;
-    loadFailure = LoadError{};
-    patternDataOwned = 0;
-    rowTickCount = 0;
 }
 
 ModulePlayer::~ModulePlayer() {

@@ -34,7 +34,8 @@ public:
 
     // ---- Module loading and look-ups (module_loader.cpp) ----
     // Loads the module image, which must stay in memory, writable and unchanged, while the
-    // player exists. False when the module is rejected; loadError then names the reason.
+    // player exists. False when the module is rejected; loadFailure then names the check that
+    // failed (LoadCheckText gives its text).
     bool load(uint8_t* image, uint32_t imageSize);
     void unload();  // stops the player, then releases everything load built
     Instrument* InstrumentByNumber(uint16_t number) const;      // 0 gives none
@@ -148,13 +149,13 @@ public:
     ChannelState* currentChannel;
 
     // ---- Load results (module loader) ----
-    const char* loadError;  // why the last load failed; null after a successful load
-    // Module loader: which check failed, on which record, at which image offset.
+    // Which check the last load failed, on which record, at which image offset; LoadCheck::None
+    // after a successful load.
     LoadError loadFailure;
     uint8_t patternDataOwned;  // 1 when patternData was unpacked into a block of the player's
 
     // Row ticks since play, counted before the row is processed; tools use it to find the frame
-    // where the song wraps back to its start.
+    // where the song wraps back to its start. The last field: construction clears up to here.
     uint32_t rowTickCount;
 
     ~ModulePlayer() override;  // unload, then the timer, then the Music part

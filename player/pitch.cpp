@@ -38,7 +38,7 @@ uint16_t ModulePlayer::PeriodFromNote(uint8_t note, uint16_t instrument) {
             return FinetunePeriod(n, (tuning >> 4) & 0x0F);
         case PitchMode::Amiga:
         default: {
-            uint32_t entry = PeriodTable[n == 0 ? 0 : std::min(n - 1u, PeriodTableSize - 1)];
+            uint32_t entry = PeriodTable()[n == 0 ? 0 : std::min(n - 1u, PeriodTableSize - 1)];
             if (tuning == AmigaBaseRate || tuning == 0) return static_cast<uint16_t>(entry);
             return static_cast<uint16_t>(entry * AmigaBaseRate / tuning);
         }
@@ -124,12 +124,13 @@ uint8_t ModulePlayer::NoteFromPeriod(uint16_t period) {
 }
 
 uint8_t NearestNote(uint16_t period) {
+    const PeriodTableArray& periods = PeriodTable();
     uint32_t i = 0;
-    while (i < PeriodTableSize && PeriodTable[i] >= period) ++i;
+    while (i < PeriodTableSize && periods[i] >= period) ++i;
     if (i == PeriodTableSize || i == 0) return 0;
     // Note i has the period at or above, note i + 1 the one below.
-    uint32_t above = PeriodTable[i - 1] - period;
-    uint32_t below = period - PeriodTable[i];
+    uint32_t above = periods[i - 1] - period;
+    uint32_t below = period - periods[i];
     return static_cast<uint8_t>(above < below ? i : i + 1);
 }
 
@@ -140,7 +141,7 @@ uint32_t ModulePlayer::FrequencyFromPeriod(uint16_t period) const {
     uint32_t c = LinearLowestPeriod - bounded;
     uint32_t octave = c / LinearPeriodsPerOctave;
     uint32_t step = c % LinearPeriodsPerOctave;
-    uint32_t d = LinearFrequencyTable[step] * 4u;
+    uint32_t d = LinearFrequencyTable()[step] * 4u;
     return octave < 8 ? d >> (7 - octave) : d << (octave - 7);
 }
 

@@ -2,48 +2,28 @@
 
 namespace {
 
-// Periods of the twelve semitones of the octave of note 61, the base of PeriodTable.
-constexpr uint16_t OctavePeriods[12] = {1712, 1616, 1524, 1440, 1356, 1280,
-                                        1208, 1140, 1076, 1016, 960,  907};
+// The two computed tables, filled together on first use: a function-local object needs no static
+// constructor (the program runs none) and is filled before anything can read it.
+struct ComputedPitchTables {
+    PeriodTableArray periods;
+    LinearFrequencyTableArray linearFrequencies;
 
-constexpr std::array<uint16_t, PeriodTableSize> BuildPeriodTable() {
-    std::array<uint16_t, PeriodTableSize> table{};
-    for (uint32_t k = 0; k < PeriodTableSize; ++k)
-        table[k] = static_cast<uint16_t>((OctavePeriods[k % 12] * 32u) >> (k / 12));
-    return table;
-}
-
-// ln 2 as the series sum of 1 / (k * 2^k).
-constexpr double Ln2() {
-    double sum = 0.0;
-    double power = 1.0;
-    for (int k = 1; k < 64; ++k) {
-        power /= 2.0;
-        sum += power / k;
+    ComputedPitchTables() {
+        FillPeriodTable(periods);
+        FillLinearFrequencyTable(linearFrequencies);
     }
-    return sum;
+};
+
+const ComputedPitchTables& Computed() {
+    static const ComputedPitchTables tables;
+    return tables;
 }
 
-// e^x for 0 <= x < 1 by its Taylor series.
-constexpr double Exp(double x) {
-    double sum = 1.0;
-    double term = 1.0;
-    for (int k = 1; k < 40; ++k) {
-        term = term * x / k;
-        sum += term;
-    }
-    return sum;
-}
-
-constexpr std::array<uint16_t, LinearFrequencyTableSize> BuildLinearFrequencyTable() {
-    std::array<uint16_t, LinearFrequencyTableSize> table{};
-    const double ln2 = Ln2();
-    for (uint32_t i = 0; i < LinearFrequencyTableSize; ++i) {
-        double value = 16726.0 * Exp(ln2 * i / LinearFrequencyTableSize) + 0.001;
-        table[i] = static_cast<uint16_t>(value);  // positive: truncation rounds down
-    }
-    return table;
-}
+static_assert(BuildPeriodTable()[0] == 54784 && BuildPeriodTable()[60] == 1712 &&
+              BuildPeriodTable()[143] == 14);
+static_assert(BuildLinearFrequencyTable()[0] == 16726 && BuildLinearFrequencyTable()[767] == 33421);
+static_assert(BuildLinearFrequencyTable()[188] == 19819 &&
+              BuildLinearFrequencyTable()[703] == 31546);
 
 // The finetune periods divided by 32, eight steps per semitone.
 constexpr uint16_t FinetunePeriods[FinetunePeriodTableSize] = {
@@ -61,18 +41,16 @@ constexpr std::array<uint16_t, FinetunePeriodTableSize> BuildFinetunePeriodTable
     return table;
 }
 
-constexpr std::array<uint16_t, PeriodTableSize> Periods = BuildPeriodTable();
-constexpr std::array<uint16_t, LinearFrequencyTableSize> LinearFrequencies =
-    BuildLinearFrequencyTable();
-
-static_assert(Periods[0] == 54784 && Periods[60] == 1712 && Periods[143] == 14);
-static_assert(LinearFrequencies[0] == 16726 && LinearFrequencies[767] == 33421);
-static_assert(LinearFrequencies[188] == 19819 && LinearFrequencies[703] == 31546);
-
 }  // namespace
 
-const std::array<uint16_t, PeriodTableSize> PeriodTable = Periods;
-const std::array<uint16_t, LinearFrequencyTableSize> LinearFrequencyTable = LinearFrequencies;
+const PeriodTableArray& PeriodTable() {
+    return Computed().periods;
+}
+
+const LinearFrequencyTableArray& LinearFrequencyTable() {
+    return Computed().linearFrequencies;
+}
+
 const std::array<uint16_t, FinetunePeriodTableSize> FinetunePeriodTable =
     BuildFinetunePeriodTable();
 const std::array<uint16_t, FinetuneRateTableSize> FinetuneRateTable = {

@@ -198,7 +198,6 @@ TEST_P(CorruptedModule, IsRejectedWithItsReasonAndLeavesNothingBehind) {
     EXPECT_FALSE(player->load(image.data(), image.size));
     EXPECT_EQ(heap.allocations, 0);
     EXPECT_EQ(player->loadFailure.check, c.check);
-    EXPECT_STREQ(player->loadError, LoadCheckText(c.check));
     EXPECT_EQ(player->channels, nullptr);
     EXPECT_EQ(player->patternData, nullptr);
     EXPECT_EQ(player->channelCount, 0u);

@@ -75,8 +75,8 @@ class ModuleLoad : public ModuleLoaderTest, public ::testing::WithParamInterface
 TEST_P(ModuleLoad, RoundTripGivesBackTheModule) {
     const ModuleContent content = RichModule(GetParam());
     ModuleImage image(BuildModuleImage(content));
-    ASSERT_TRUE(player->load(image.data(), image.size)) << player->loadError;
-    EXPECT_EQ(player->loadError, nullptr);
+    ASSERT_TRUE(player->load(image.data(), image.size)) << LoadCheckText(player->loadFailure.check);
+    EXPECT_EQ(player->loadFailure.check, LoadCheck::None);
 
     EXPECT_EQ(player->songFlags, content.songFlags);
     EXPECT_EQ(player->memoryMaskA, content.memoryMaskA);
@@ -159,7 +159,7 @@ TEST_P(ModuleLoad, AllZeroSampleHeaderIsWalkedOver) {
     ModuleContent content = RichModule(GetParam());
     std::swap(content.samples[1], content.samples[3]);
     ModuleImage image(BuildModuleImage(content));
-    ASSERT_TRUE(player->load(image.data(), image.size)) << player->loadError;
+    ASSERT_TRUE(player->load(image.data(), image.size)) << LoadCheckText(player->loadFailure.check);
     const Sample& empty = player->sampleInfos[1].sample;
     EXPECT_EQ(empty.data, nullptr);
     EXPECT_EQ(empty.lengthBytes, 0u);
@@ -196,7 +196,7 @@ TEST_F(ModuleLoaderTest, PackedSizeZeroLeavesEveryCellEmpty) {
     ModuleImage image(BuildModuleImage(content));
     ASSERT_EQ(image.u32(PackedSizeOffset), 0u);
     EXPECT_EQ(image.layout().sections[SectionInstruments].offset, PackedRunsOffset + 4);
-    ASSERT_TRUE(player->load(image.data(), image.size)) << player->loadError;
+    ASSERT_TRUE(player->load(image.data(), image.size)) << LoadCheckText(player->loadFailure.check);
     for (uint32_t i = 0; i < 12; ++i)
         EXPECT_TRUE(SameCell(player->patternData[i], PatternCell{})) << i;
 }
@@ -212,7 +212,7 @@ TEST_F(ModuleLoaderTest, LongGapsUnpackToEmptyCells) {
     ModuleImage image(BuildModuleImage(content));
     EXPECT_EQ(image.data()[PackedRunsOffset], 255);
     EXPECT_EQ(image.u32(PackedSizeOffset), 3 * PackedRunSize);
-    ASSERT_TRUE(player->load(image.data(), image.size)) << player->loadError;
+    ASSERT_TRUE(player->load(image.data(), image.size)) << LoadCheckText(player->loadFailure.check);
     for (uint32_t i = 0; i < 255 * 4; ++i)
         EXPECT_TRUE(SameCell(player->patternData[i], content.patterns[0].cells[i])) << i;
 }
@@ -222,7 +222,7 @@ TEST_F(ModuleLoaderTest, PackedSizeNotAMultipleOfNineStillReadsWholeRuns) {
     ModuleImage image(BuildModuleImage(SmallModule()));
     ASSERT_EQ(image.u32(PackedSizeOffset), 2 * PackedRunSize);
     image.putU32(PackedSizeOffset, PackedRunSize + 1);
-    ASSERT_TRUE(player->load(image.data(), image.size)) << player->loadError;
+    ASSERT_TRUE(player->load(image.data(), image.size)) << LoadCheckText(player->loadFailure.check);
     EXPECT_TRUE(SameCell(player->patternData[0], Cell(1, 49)));
     EXPECT_TRUE(SameCell(player->patternData[11], Cell(1, 61, 0x0F, 3)));
     EXPECT_EQ(player->orderList[1], 1u);

@@ -227,21 +227,32 @@ TEST_F(PlayerTest, SetChannelFrequencySendsToTheVoiceAndKeepsThePeriod) {
 TEST(PitchTables, LinearFrequencyTableFollowsItsDefinition) {
     for (uint32_t i = 0; i < LinearFrequencyTableSize; ++i) {
         long double exact = 16726.0L * std::exp2(static_cast<long double>(i) / 768.0L) + 0.001L;
-        EXPECT_EQ(LinearFrequencyTable[i], static_cast<uint16_t>(std::floor(exact)))
+        EXPECT_EQ(LinearFrequencyTable()[i], static_cast<uint16_t>(std::floor(exact)))
             << "entry " << i;
     }
-    EXPECT_EQ(LinearFrequencyTable[188], 19819);
-    EXPECT_EQ(LinearFrequencyTable[703], 31546);
+    EXPECT_EQ(LinearFrequencyTable()[188], 19819);
+    EXPECT_EQ(LinearFrequencyTable()[703], 31546);
+}
+
+// The player computes these tables when it first needs them; its run-time arithmetic must give
+// the values the compiler computes from the same definitions.
+TEST(PitchTables, ComputedTablesEqualTheCompiledOnes) {
+    constexpr LinearFrequencyTableArray linear = BuildLinearFrequencyTable();
+    constexpr PeriodTableArray periods = BuildPeriodTable();
+    for (uint32_t i = 0; i < LinearFrequencyTableSize; ++i)
+        EXPECT_EQ(LinearFrequencyTable()[i], linear[i]) << "entry " << i;
+    for (uint32_t k = 0; k < PeriodTableSize; ++k)
+        EXPECT_EQ(PeriodTable()[k], periods[k]) << "entry " << k;
 }
 
 TEST(PitchTables, PeriodTableHalvesEachOctave) {
-    EXPECT_EQ(PeriodTable[0], 54784);
-    EXPECT_EQ(PeriodTable[60], 1712);
-    EXPECT_EQ(PeriodTable[143], 14);
+    EXPECT_EQ(PeriodTable()[0], 54784);
+    EXPECT_EQ(PeriodTable()[60], 1712);
+    EXPECT_EQ(PeriodTable()[143], 14);
     for (uint32_t k = 12; k < PeriodTableSize; ++k)
-        EXPECT_EQ(PeriodTable[k], PeriodTable[k - 12] >> 1) << k;
+        EXPECT_EQ(PeriodTable()[k], PeriodTable()[k - 12] >> 1) << k;
     for (uint32_t k = 1; k < PeriodTableSize; ++k)
-        EXPECT_LE(PeriodTable[k], PeriodTable[k - 1]) << k;
+        EXPECT_LE(PeriodTable()[k], PeriodTable()[k - 1]) << k;
 }
 
 TEST(PitchTables, FinetuneTablesRunDownInPitchOrder) {

@@ -93,7 +93,7 @@ protected:
         std::memcpy(image.data(), bytes.data(), bytes.size());
         ASSERT_TRUE(player->load(reinterpret_cast<uint8_t*>(image.data()),
                                  static_cast<uint32_t>(bytes.size())))
-            << (player->loadError != nullptr ? player->loadError : "");
+            << LoadCheckText(player->loadFailure.check);
         player->ResetSong();
     }
 

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <new>
 
 #include "memory/ptr_array.h"
 #include "player/music_registry.h"
@@ -35,6 +36,30 @@ TEST_F(PlayerTest, PlayWithoutAModuleDoesNothing) {
     player->play();
     EXPECT_EQ(player->playing, 0);
     EXPECT_EQ(TickCallback(), nullptr);
+}
+
+// Construction clears the player from its name to its last field, rowTickCount, whatever the
+// memory held before: two players built over different bytes are the same there.
+TEST_F(PlayerTest, ConstructionClearsEveryField) {
+    sound = NewObject<ConvertingSoundSystem>();
+    ASSERT_NE(sound, nullptr);
+    alignas(ModulePlayer) unsigned char first[sizeof(ModulePlayer)];
+    alignas(ModulePlayer) unsigned char second[sizeof(ModulePlayer)];
+    std::memset(first, 0xA5, sizeof first);
+    std::memset(second, 0x5A, sizeof second);
+    ModulePlayer* a = new (first) ModulePlayer();
+    ModulePlayer* b = new (second) ModulePlayer();
+    const size_t start = static_cast<size_t>(reinterpret_cast<unsigned char*>(a->name) - first);
+    const size_t end =
+        static_cast<size_t>(reinterpret_cast<unsigned char*>(&a->rowTickCount + 1) - first);
+    EXPECT_LT(sizeof(ModulePlayer) - end, alignof(ModulePlayer)) << "a field after rowTickCount";
+    EXPECT_EQ(std::memcmp(first + start, second + start, end - start), 0);
+    EXPECT_EQ(a->masterVolume, 255);
+    EXPECT_EQ(a->channels, nullptr);
+    EXPECT_EQ(a->loadFailure.check, LoadCheck::None);
+    EXPECT_EQ(a->rowTickCount, 0u);
+    a->destroy(0);
+    b->destroy(0);
 }
 
 // The observable state of a player: flags, song position and its callback.

@@ -168,7 +168,7 @@ void WriteModuleSummary(const uint8_t* image, const ModuleLayout& layout, std::o
     }
 
     out << "samples:\n";
-    uint64_t position = layout.firstSampleBlock;
+    uint32_t position = layout.firstSampleBlock;
     for (uint32_t j = 0; j < header.sampleCount; ++j) {
         position = AlignModuleOffset(position);
         const SampleHeader block = ReadSampleHeader(image + position);
@@ -196,6 +196,6 @@ void WriteModuleSummary(const uint8_t* image, const ModuleLayout& layout, std::o
         out << "; volume " << unsigned{info.defaultVolume} << ", tuning " << info.initialTuning
             << ", panning " << int{info.defaultPanning} << ", relative note "
             << int{info.relativeNote} << "\n";
-        position += SampleHeaderSize + uint64_t{block.dataLength};
+        position += SampleHeaderSize + block.dataLength;
     }
 }
