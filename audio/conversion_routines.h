@@ -23,5 +23,11 @@ constexpr uint32_t ConversionRoutineCount = 6;
 extern const std::array<SplitConversion, ConversionRoutineCount> SplitConversions;
 extern const std::array<InterleavedConversion, ConversionRoutineCount> InterleavedConversions;
 
+// The routine of table index index (2..5) for count regions (1 converts as the interleaved
+// routine does), with the format taken at run time: one loop for all formats, for builds where
+// code size matters more than speed. The same operations as the table routines, so the same bits.
+void ConvertAnyFormat(uint32_t index, const float* buffer, uint8_t* const* outputs, uint32_t count,
+                      uint32_t samples, float gain);
+
 // The table index for an output format; ConversionRoutineCount for widths other than 8 and 16.
 uint32_t ConversionRoutineIndex(uint16_t bits, uint32_t unsignedOutput);
