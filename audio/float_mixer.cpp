@@ -14,7 +14,7 @@ uint32_t* FloatMixer::mixVoice(uint32_t* newPosition, float* target, VoiceSlot* 
         *newPosition = AdvancePosition(slot->position, slot->step, frames);
         return newPosition;
     }
-    *newPosition = MixingRoutines[index](slot->position, target, slot, sample, frames);
+    *newPosition = MixWithRoutine(index, slot->position, target, slot, sample, frames);
     return newPosition;
 }
 
