@@ -96,7 +96,7 @@ protected:
     void executeCommand(const SoundCommand& command);
 
 private:
-    void voiceOperation(uint32_t type, Voice* voice, uint32_t argument);
+    void applyAndIssue(uint32_t type, Voice* voice, uint32_t argument);
     void executeStart(VoiceSlot* slot, Voice* voice, uint32_t startFrame);
     void executePosition(VoiceSlot* slot, Voice* voice, uint32_t frame);
     void executeDueCommands();

@@ -41,10 +41,11 @@ void SoftwareSoundSystem::startVoice(Voice* voice, uint32_t startFrame) {
 }
 
 // The operations below but start: under the lock, each changes the Voice record of an allocated
-// voice (hold and unhold: of any voice) and issues its command, timed.
-void SoftwareSoundSystem::voiceOperation(uint32_t type, Voice* voice, uint32_t argument) {
+// voice (hold and unhold: of any voice) or the root's master value and issues its command, timed.
+void SoftwareSoundSystem::applyAndIssue(uint32_t type, Voice* voice, uint32_t argument) {
     lock.Lock(true);
-    if (type == SoundCommandHold || type == SoundCommandUnhold || Allocated(voice)) {
+    if (voice == nullptr || type == SoundCommandHold || type == SoundCommandUnhold ||
+        Allocated(voice)) {
         switch (type) {
             case SoundCommandPause:
                 voice->flags |= VoicePaused;
@@ -69,6 +70,15 @@ void SoftwareSoundSystem::voiceOperation(uint32_t type, Voice* voice, uint32_t a
                 voice->pan = StoredPan(static_cast<int8_t>(argument));
                 argument = ByteArgument(voice->pan);
                 break;
+            case SoundCommandMasterVolume:
+                masterVolume = static_cast<uint8_t>(argument);
+                break;
+            case SoundCommandPanSeparation:
+                panSeparation = StoredPan(static_cast<int8_t>(argument));
+                break;
+            case SoundCommandMasterPan:
+                masterPan = StoredPan(static_cast<int8_t>(argument));
+                break;
             default:  // stop and position leave the record to the command
                 break;
         }
@@ -78,39 +88,39 @@ void SoftwareSoundSystem::voiceOperation(uint32_t type, Voice* voice, uint32_t a
 }
 
 void SoftwareSoundSystem::stopVoice(Voice* voice) {
-    voiceOperation(SoundCommandStop, voice, 0);
+    applyAndIssue(SoundCommandStop, voice, 0);
 }
 
 void SoftwareSoundSystem::pauseVoice(Voice* voice) {
-    voiceOperation(SoundCommandPause, voice, 0);
+    applyAndIssue(SoundCommandPause, voice, 0);
 }
 
 void SoftwareSoundSystem::resumeVoice(Voice* voice) {
-    voiceOperation(SoundCommandResume, voice, 0);
+    applyAndIssue(SoundCommandResume, voice, 0);
 }
 
 void SoftwareSoundSystem::holdVoice(Voice* voice) {
-    voiceOperation(SoundCommandHold, voice, 0);
+    applyAndIssue(SoundCommandHold, voice, 0);
 }
 
 void SoftwareSoundSystem::unholdVoice(Voice* voice) {
-    voiceOperation(SoundCommandUnhold, voice, 0);
+    applyAndIssue(SoundCommandUnhold, voice, 0);
 }
 
 void SoftwareSoundSystem::setVoiceVolume(Voice* voice, uint8_t volume) {
-    voiceOperation(SoundCommandVolume, voice, volume);
+    applyAndIssue(SoundCommandVolume, voice, volume);
 }
 
 void SoftwareSoundSystem::setVoiceFrequency(Voice* voice, uint32_t hz) {
-    voiceOperation(SoundCommandFrequency, voice, hz);
+    applyAndIssue(SoundCommandFrequency, voice, hz);
 }
 
 void SoftwareSoundSystem::setVoicePan(Voice* voice, int8_t pan) {
-    voiceOperation(SoundCommandPan, voice, ByteArgument(pan));
+    applyAndIssue(SoundCommandPan, voice, ByteArgument(pan));
 }
 
 void SoftwareSoundSystem::setVoicePosition(Voice* voice, uint32_t frame) {
-    voiceOperation(SoundCommandPosition, voice, frame);
+    applyAndIssue(SoundCommandPosition, voice, frame);
 }
 
 uint32_t SoftwareSoundSystem::getVoicePosition(Voice* voice) {
@@ -126,22 +136,13 @@ uint32_t SoftwareSoundSystem::getVoicePosition(Voice* voice) {
 }
 
 void SoftwareSoundSystem::setMasterVolume(uint8_t volume) {
-    lock.Lock(true);
-    masterVolume = volume;
-    issueCommand(SoundCommandMasterVolume, nullptr, volume, true);
-    lock.Unlock();
+    applyAndIssue(SoundCommandMasterVolume, nullptr, volume);
 }
 
 void SoftwareSoundSystem::setPanSeparation(int8_t separation) {
-    lock.Lock(true);
-    panSeparation = StoredPan(separation);
-    issueCommand(SoundCommandPanSeparation, nullptr, ByteArgument(separation), true);
-    lock.Unlock();
+    applyAndIssue(SoundCommandPanSeparation, nullptr, ByteArgument(separation));
 }
 
 void SoftwareSoundSystem::setMasterPan(int8_t pan) {
-    lock.Lock(true);
-    masterPan = StoredPan(pan);
-    issueCommand(SoundCommandMasterPan, nullptr, ByteArgument(pan), true);
-    lock.Unlock();
+    applyAndIssue(SoundCommandMasterPan, nullptr, ByteArgument(pan));
 }
