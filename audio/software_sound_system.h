@@ -106,5 +106,7 @@ private:
     bool renderSlot(VoiceSlot* slot, float* buffer, uint32_t frames);
     uint32_t passFrames() const;
     RateCallback* findRateCallback(void* key);
-    bool validRate(float hz) const;
+    void setRateCallbackPaused(void* key, uint8_t value);
+    // Output frames between firings at hz; 0 for a rate that is refused.
+    uint32_t periodFor(float hz) const;
 };
