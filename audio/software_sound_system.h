@@ -62,6 +62,7 @@ public:
     bool Tick(uint32_t tickCount) override;
 
     void destroy(uint32_t flags) { DestroyObject(static_cast<SoundSystem*>(this), flags); }
+    using SoundSystem::operator delete;
 
     // Produces frames output frames into the two regions outputs[0] and outputs[1], advancing
     // them. Does nothing unless the calling thread holds the lock and the system is open, has a
