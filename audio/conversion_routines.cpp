@@ -144,12 +144,11 @@ void ConvertAnyFormat(uint32_t index, const float* buffer, uint8_t* const* outpu
                       uint32_t samples, float gain) {
     const uint32_t bytes = index / 2;
     const bool isUnsigned = index % 2 != 0;
-    uint8_t* out[ConversionMaxOutputs];
-    for (uint32_t c = 0; c < count; ++c) out[c] = outputs[c];
-    for (uint32_t i = 0, c = 0; i < samples; ++i) {
-        StoreSample(out[c], buffer[i], gain, 8 * bytes, isUnsigned);
-        out[c] += bytes;
-        if (++c == count) c = 0;
+    // Region by region: region c takes values c, c + count, c + 2 x count and so on.
+    for (uint32_t c = 0; c < count; ++c) {
+        uint8_t* out = outputs[c];
+        for (uint32_t i = c; i < samples; i += count, out += bytes)
+            StoreSample(out, buffer[i], gain, 8 * bytes, isUnsigned);
     }
 }
 
