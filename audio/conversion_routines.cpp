@@ -114,12 +114,6 @@ void ConvertSplit(const float* buffer, uint8_t* const* outputs, uint32_t count, 
         StoreSample<Bits, Unsigned>(out[c], buffer[i], gain);
 }
 
-template <uint32_t Bits, bool Unsigned>
-void ConvertInterleaved(const float* buffer, uint8_t* output, uint32_t samples, float gain) {
-    for (uint32_t i = 0; i < samples; ++i, output += Bits / 8)
-        StoreSample<Bits, Unsigned>(output, buffer[i], gain);
-}
-
 }  // namespace
 
 const std::array<SplitConversion, ConversionRoutineCount> SplitConversions = {{
@@ -129,15 +123,6 @@ const std::array<SplitConversion, ConversionRoutineCount> SplitConversions = {{
     &ConvertSplit<8, true>,
     &ConvertSplit<16, false>,
     &ConvertSplit<16, true>,
-}};
-
-const std::array<InterleavedConversion, ConversionRoutineCount> InterleavedConversions = {{
-    nullptr,
-    nullptr,
-    &ConvertInterleaved<8, false>,
-    &ConvertInterleaved<8, true>,
-    &ConvertInterleaved<16, false>,
-    &ConvertInterleaved<16, true>,
 }};
 
 void ConvertAnyFormat(uint32_t index, const float* buffer, uint8_t* const* outputs, uint32_t count,

@@ -18,17 +18,10 @@ uint32_t* FloatMixer::mixVoice(uint32_t* newPosition, float* target, VoiceSlot* 
     return newPosition;
 }
 
+// One interleaved region is the split conversion into one region.
 void FloatMixer::convertInterleaved(uint8_t* output, uint32_t samples, uint16_t voices,
                                     uint16_t bits, uint32_t unsignedOutput) {
-    uint32_t index = ConversionRoutineIndex(bits, unsignedOutput);
-    if (index >= ConversionRoutineCount || !hasBuffer()) return;
-    const auto* values = reinterpret_cast<const float*>(buffer.data);
-    const float gain = OutputGain(amplification, bits, voices);
-#if VX_COMPACT_MIXING
-    ConvertAnyFormat(index, values, &output, 1, samples, gain);
-#else
-    InterleavedConversions[index](values, output, samples, gain);
-#endif
+    FloatMixer::convertSplit(&output, 1, samples, voices, bits, unsignedOutput);
 }
 
 void FloatMixer::convertSplit(uint8_t** outputs, uint32_t count, uint32_t samples, uint16_t voices,
