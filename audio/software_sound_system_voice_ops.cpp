@@ -40,12 +40,13 @@ void SoftwareSoundSystem::startVoice(Voice* voice, uint32_t startFrame) {
     lock.Unlock();
 }
 
-// The operations below but start: under the lock, each changes the Voice record of an allocated
-// voice (hold and unhold: of any voice) or the root's master value and issues its command, timed.
+// The body of every voice and master-value operation but startVoice: under the lock, it changes
+// the Voice record of an allocated voice (hold and unhold: of any voice) or the root's master
+// value as the operation does, then issues the operation's command, timed.
 void SoftwareSoundSystem::applyAndIssue(uint32_t type, Voice* voice, uint32_t argument) {
     lock.Lock(true);
-    if (voice == nullptr || type == SoundCommandHold || type == SoundCommandUnhold ||
-        Allocated(voice)) {
+    if (type == SoundCommandHold || type == SoundCommandUnhold ||
+        type >= SoundCommandMasterVolume || Allocated(voice)) {
         switch (type) {
             case SoundCommandPause:
                 voice->flags |= VoicePaused;
