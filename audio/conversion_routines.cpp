@@ -19,22 +19,26 @@ constexpr float HighBound(uint32_t bits) {
     return bits == 8 ? 127.0f : 32767.0f;
 }
 
-// One output sample: scaled, clamped, truncated toward zero, re-centred when unsigned, stored in
-// native byte order. A value that is not a number ends at the low bound. Written as selects so
-// that the stereo loop below vectorises.
-template <uint32_t Bits, bool Unsigned>
-inline void StoreSample(uint8_t* out, float value, float gain) {
-    constexpr int32_t Offset = Unsigned ? (Bits == 8 ? 128 : 32768) : 0;
+// One output sample of bits bits: scaled, clamped, truncated toward zero, re-centred when
+// unsigned, stored in native byte order. A value that is not a number ends at the low bound.
+// Written as selects so that the stereo loop below vectorises.
+inline void StoreSample(uint8_t* out, float value, float gain, uint32_t bits, bool isUnsigned) {
+    const int32_t offset = isUnsigned ? (bits == 8 ? 128 : 32768) : 0;
     float y = value * gain;
-    y = y > LowBound(Bits) ? y : LowBound(Bits);
-    y = y < HighBound(Bits) ? y : HighBound(Bits);
-    int32_t stored = static_cast<int32_t>(y) + Offset;
-    if constexpr (Bits == 8) {
+    y = y > LowBound(bits) ? y : LowBound(bits);
+    y = y < HighBound(bits) ? y : HighBound(bits);
+    int32_t stored = static_cast<int32_t>(y) + offset;
+    if (bits == 8) {
         *out = static_cast<uint8_t>(stored);
     } else {
         uint16_t sample = static_cast<uint16_t>(stored);
         std::memcpy(out, &sample, sizeof sample);
     }
+}
+
+template <uint32_t Bits, bool Unsigned>
+inline void StoreSample(uint8_t* out, float value, float gain) {
+    StoreSample(out, value, gain, Bits, Unsigned);
 }
 
 #if defined(__SSE2__)
@@ -110,12 +114,6 @@ void ConvertSplit(const float* buffer, uint8_t* const* outputs, uint32_t count, 
         StoreSample<Bits, Unsigned>(out[c], buffer[i], gain);
 }
 
-template <uint32_t Bits, bool Unsigned>
-void ConvertInterleaved(const float* buffer, uint8_t* output, uint32_t samples, float gain) {
-    for (uint32_t i = 0; i < samples; ++i, output += Bits / 8)
-        StoreSample<Bits, Unsigned>(output, buffer[i], gain);
-}
-
 }  // namespace
 
 const std::array<SplitConversion, ConversionRoutineCount> SplitConversions = {{
@@ -127,14 +125,17 @@ const std::array<SplitConversion, ConversionRoutineCount> SplitConversions = {{
     &ConvertSplit<16, true>,
 }};
 
-const std::array<InterleavedConversion, ConversionRoutineCount> InterleavedConversions = {{
-    nullptr,
-    nullptr,
-    &ConvertInterleaved<8, false>,
-    &ConvertInterleaved<8, true>,
-    &ConvertInterleaved<16, false>,
-    &ConvertInterleaved<16, true>,
-}};
+void ConvertAnyFormat(uint32_t index, const float* buffer, uint8_t* const* outputs, uint32_t count,
+                      uint32_t samples, float gain) {
+    const uint32_t bytes = index / 2;
+    const bool isUnsigned = index % 2 != 0;
+    // Region by region: region c takes values c, c + count, c + 2 x count and so on.
+    for (uint32_t c = 0; c < count; ++c) {
+        uint8_t* out = outputs[c];
+        for (uint32_t i = c; i < samples; i += count, out += bytes)
+            StoreSample(out, buffer[i], gain, 8 * bytes, isUnsigned);
+    }
+}
 
 uint32_t ConversionRoutineIndex(uint16_t bits, uint32_t unsignedOutput) {
     // Only whole 8- and 16-bit samples: other widths below 24 bits would share a routine whose

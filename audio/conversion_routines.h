@@ -11,9 +11,6 @@
 // caller's pointers are not advanced; count is 1..ConversionMaxOutputs.
 using SplitConversion = void (*)(const float* buffer, uint8_t* const* outputs, uint32_t count,
                                  uint32_t samples, float gain);
-// Converts samples values into one region, in order.
-using InterleavedConversion = void (*)(const float* buffer, uint8_t* output, uint32_t samples,
-                                       float gain);
 
 constexpr uint32_t ConversionMaxOutputs = 8;
 
@@ -21,7 +18,12 @@ constexpr uint32_t ConversionMaxOutputs = 8;
 // below 8 bits) are empty; 2 and 3 are 8-bit signed and unsigned, 4 and 5 16-bit.
 constexpr uint32_t ConversionRoutineCount = 6;
 extern const std::array<SplitConversion, ConversionRoutineCount> SplitConversions;
-extern const std::array<InterleavedConversion, ConversionRoutineCount> InterleavedConversions;
+
+// The routine of table index index (2..5) with the format taken at run time: one loop for all
+// formats, for builds where code size matters more than speed. The same operations as the table
+// routines, so the same bits.
+void ConvertAnyFormat(uint32_t index, const float* buffer, uint8_t* const* outputs, uint32_t count,
+                      uint32_t samples, float gain);
 
 // The table index for an output format; ConversionRoutineCount for widths other than 8 and 16.
 uint32_t ConversionRoutineIndex(uint16_t bits, uint32_t unsignedOutput);

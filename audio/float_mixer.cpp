@@ -14,25 +14,27 @@ uint32_t* FloatMixer::mixVoice(uint32_t* newPosition, float* target, VoiceSlot* 
         *newPosition = AdvancePosition(slot->position, slot->step, frames);
         return newPosition;
     }
-    *newPosition = MixingRoutines[index](slot->position, target, slot, sample, frames);
+    *newPosition = MixWithRoutine(index, slot->position, target, slot, sample, frames);
     return newPosition;
 }
 
+// One interleaved region is the split conversion into one region.
 void FloatMixer::convertInterleaved(uint8_t* output, uint32_t samples, uint16_t voices,
                                     uint16_t bits, uint32_t unsignedOutput) {
-    uint32_t index = ConversionRoutineIndex(bits, unsignedOutput);
-    if (index >= ConversionRoutineCount || InterleavedConversions[index] == nullptr || !hasBuffer())
-        return;
-    InterleavedConversions[index](reinterpret_cast<const float*>(buffer.data), output, samples,
-                                  OutputGain(amplification, bits, voices));
+    FloatMixer::convertSplit(&output, 1, samples, voices, bits, unsignedOutput);
 }
 
 void FloatMixer::convertSplit(uint8_t** outputs, uint32_t count, uint32_t samples, uint16_t voices,
                               uint16_t bits, uint32_t unsignedOutput) {
     if (count == 0 || count > ConversionMaxOutputs) return;
     uint32_t index = ConversionRoutineIndex(bits, unsignedOutput);
-    if (index >= ConversionRoutineCount || SplitConversions[index] == nullptr || !hasBuffer())
-        return;
-    SplitConversions[index](reinterpret_cast<const float*>(buffer.data), outputs, count, samples,
-                            OutputGain(amplification, bits, voices));
+    if (index >= ConversionRoutineCount || !hasBuffer()) return;
+    const auto* values = reinterpret_cast<const float*>(buffer.data);
+    const float gain = OutputGain(amplification, bits, voices);
+#if VX_COMPACT_MIXING
+    // Builds for size convert every format through one loop (the same bits).
+    ConvertAnyFormat(index, values, outputs, count, samples, gain);
+#else
+    SplitConversions[index](values, outputs, count, samples, gain);
+#endif
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "memory/allocator.h"
 #include "memory/byte_buffer.h"
 
 struct Sample;
@@ -34,6 +35,7 @@ public:
                               uint16_t bits, uint32_t unsignedOutput) = 0;
     // Releases the buffer.
     virtual ~Mixer();
+    static void operator delete(void* block) { MemFree(block); }
     virtual void setAmplification(int8_t value);
     virtual void setInterpolation(uint32_t value);
     // Sizes the buffer to bytes / sampleSize samples (at least one) and zeroes it; refused while

@@ -10,37 +10,6 @@
 
 namespace {
 
-// Builds for size (VX_COMPACT_MIXING) route every generated entry through the one loop that takes
-// the format at run time. The sample tells its own format, so one entry point per output channel
-// count and interpolation mode serves the entries of all sample formats.
-template <uint32_t OutputChannels, uint32_t Interpolation>
-uint32_t MixAnyFormatAt(uint32_t position, float* buffer, const VoiceSlot* slot,
-                        const Sample* sample, uint32_t frames) {
-    return MixFramesAnyFormat(MixingRoutineIndex(*sample, OutputChannels, Interpolation), position,
-                              buffer, slot, sample, frames);
-}
-
-template <uint32_t Index>
-constexpr MixingRoutine RoutineAt() {
-    constexpr uint32_t k = Index / InterpolationModeCount;
-    constexpr uint32_t interpolation = Index % InterpolationModeCount;
-#if VX_COMPACT_MIXING
-    return &MixAnyFormatAt < (k & MixingStereoOutput) != 0 ? 2 : 1, interpolation > ;
-#else
-    return &MixFrames < (k & Mixing16Bit) != 0 ? 16 : 8, (k & MixingUnsigned) != 0,
-           (k & MixingStereoSample) != 0 ? 2 : 1, (k & MixingStereoOutput) != 0 ? 2 : 1,
-           interpolation > ;
-#endif
-}
-
-template <std::size_t... Index>
-constexpr std::array<MixingRoutine, sizeof...(Index)> MakeRoutines(std::index_sequence<Index...>) {
-    return {{RoutineAt<Index>()...}};
-}
-
-constexpr std::array<MixingRoutine, MixingRoutineCount> GeneratedRoutines =
-    MakeRoutines(std::make_index_sequence<MixingRoutineCount>());
-
 // The linear routines for signed samples and stereo output, the ones songs play through, have
 // vectorised versions that give the same bits. Builds for size keep only the one the program
 // plays, signed 8-bit mono.
@@ -48,19 +17,54 @@ constexpr uint32_t LinearStereoIndex(uint32_t format) {
     return InterpolationModeCount * (MixingStereoOutput | format) + InterpolationLinear;
 }
 
+}  // namespace
+
+static_assert(LinearStereoIndex(0) == 13, "signed 8-bit mono to stereo, linear");
+
+#if VX_COMPACT_MIXING
+
+uint32_t MixWithRoutine(uint32_t index, uint32_t position, float* buffer, const VoiceSlot* slot,
+                        const Sample* sample, uint32_t frames) {
+    if (index == LinearStereoIndex(0))
+        return MixMono8StereoLinear(position, buffer, slot, sample, frames);
+    return MixFramesAnyFormat(index, position, buffer, slot, sample, frames);
+}
+
+#else
+
+namespace {
+
+template <uint32_t Index>
+constexpr MixingRoutine RoutineAt() {
+    constexpr uint32_t k = Index / InterpolationModeCount;
+    constexpr uint32_t interpolation = Index % InterpolationModeCount;
+    return &MixFrames < (k & Mixing16Bit) != 0 ? 16 : 8, (k & MixingUnsigned) != 0,
+           (k & MixingStereoSample) != 0 ? 2 : 1, (k & MixingStereoOutput) != 0 ? 2 : 1,
+           interpolation > ;
+}
+
+template <std::size_t... Index>
+constexpr std::array<MixingRoutine, sizeof...(Index)> MakeRoutines(std::index_sequence<Index...>) {
+    return {{RoutineAt<Index>()...}};
+}
+
 constexpr std::array<MixingRoutine, MixingRoutineCount> WithFastRoutines() {
-    std::array<MixingRoutine, MixingRoutineCount> routines = GeneratedRoutines;
+    std::array<MixingRoutine, MixingRoutineCount> routines =
+        MakeRoutines(std::make_index_sequence<MixingRoutineCount>());
     routines[LinearStereoIndex(0)] = &MixMono8StereoLinear;
-#if !VX_COMPACT_MIXING
     routines[LinearStereoIndex(Mixing16Bit)] = &MixMono16StereoLinear;
     routines[LinearStereoIndex(MixingStereoSample)] = &MixStereo8StereoLinear;
     routines[LinearStereoIndex(Mixing16Bit | MixingStereoSample)] = &MixStereo16StereoLinear;
-#endif
     return routines;
 }
 
 }  // namespace
 
-static_assert(LinearStereoIndex(0) == 13, "signed 8-bit mono to stereo, linear");
-
 const std::array<MixingRoutine, MixingRoutineCount> MixingRoutines = WithFastRoutines();
+
+uint32_t MixWithRoutine(uint32_t index, uint32_t position, float* buffer, const VoiceSlot* slot,
+                        const Sample* sample, uint32_t frames) {
+    return MixingRoutines[index](position, buffer, slot, sample, frames);
+}
+
+#endif

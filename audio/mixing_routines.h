@@ -12,9 +12,15 @@ using MixingRoutine = uint32_t (*)(uint32_t position, float* buffer, const Voice
                                    const Sample* sample, uint32_t frames);
 
 // The table holds a routine for every index 3 x k + interpolation, where k's bits are: 0 unsigned
-// data, 1 16-bit data, 2 two output channels, 3 two sample channels.
+// data, 1 16-bit data, 2 two output channels, 3 two sample channels. Builds for size
+// (VX_COMPACT_MIXING) have no table: see MixWithRoutine.
 constexpr uint32_t MixingRoutineCount = 48;
 extern const std::array<MixingRoutine, MixingRoutineCount> MixingRoutines;
+
+// Runs the routine of table index index. Builds for size run every routine but the one the
+// program plays through the one loop that takes the format at run time (the same bits).
+uint32_t MixWithRoutine(uint32_t index, uint32_t position, float* buffer, const VoiceSlot* slot,
+                        const Sample* sample, uint32_t frames);
 
 // Bits of the format number k.
 constexpr uint32_t MixingUnsigned = 0x1;

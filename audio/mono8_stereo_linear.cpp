@@ -12,6 +12,8 @@ uint32_t MixMono8StereoLinearScalar(uint32_t position, float* buffer, const Voic
     return MixFrames<8, false, 1, 2, InterpolationLinear>(position, buffer, slot, sample, frames);
 }
 
+#if VX_MIX_AVX2
+
 namespace {
 
 MixingRoutineFunction SelectMono8StereoLinear() {
@@ -40,3 +42,13 @@ uint32_t MixMono8StereoLinear(uint32_t position, float* buffer, const VoiceSlot*
     return Mono8StereoLinearRoutine.load(std::memory_order_relaxed)(position, buffer, slot, sample,
                                                                     frames);
 }
+
+#else
+
+// Without the AVX2 routines there is nothing to choose at run time.
+uint32_t MixMono8StereoLinear(uint32_t position, float* buffer, const VoiceSlot* slot,
+                              const Sample* sample, uint32_t frames) {
+    return MixMono8StereoLinearSse2(position, buffer, slot, sample, frames);
+}
+
+#endif

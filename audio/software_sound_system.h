@@ -62,6 +62,7 @@ public:
     bool Tick(uint32_t tickCount) override;
 
     void destroy(uint32_t flags) { DestroyObject(static_cast<SoundSystem*>(this), flags); }
+    using SoundSystem::operator delete;
 
     // Produces frames output frames into the two regions outputs[0] and outputs[1], advancing
     // them. Does nothing unless the calling thread holds the lock and the system is open, has a
@@ -96,6 +97,7 @@ protected:
     void executeCommand(const SoundCommand& command);
 
 private:
+    void applyAndIssue(uint32_t type, Voice* voice, uint32_t argument);
     void executeStart(VoiceSlot* slot, Voice* voice, uint32_t startFrame);
     void executePosition(VoiceSlot* slot, Voice* voice, uint32_t frame);
     void executeDueCommands();
@@ -105,5 +107,7 @@ private:
     bool renderSlot(VoiceSlot* slot, float* buffer, uint32_t frames);
     uint32_t passFrames() const;
     RateCallback* findRateCallback(void* key);
-    bool validRate(float hz) const;
+    void setRateCallbackPaused(void* key, uint8_t value);
+    // Output frames between firings at hz; 0 for a rate that is refused.
+    uint32_t periodFor(float hz) const;
 };

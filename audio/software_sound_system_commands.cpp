@@ -12,10 +12,10 @@ namespace {
 
 constexpr uint64_t MicrosecondsPerSecond = 1000000;
 
-// Start and loop positions of a slot: whole frames in 20.12, never beyond end.
+// Start and loop positions of a slot: whole frames in 20.12, never beyond end, itself a whole
+// frame (compared in frames, the position cannot overflow).
 uint32_t SlotBound(uint32_t frames, uint32_t end) {
-    uint64_t position = static_cast<uint64_t>(frames) << FramePositionShift;
-    return position < end ? static_cast<uint32_t>(position) : end;
+    return frames < PositionToFrame(end) ? FramesToPosition(frames) : end;
 }
 
 }  // namespace

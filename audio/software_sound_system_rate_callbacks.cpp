@@ -3,24 +3,20 @@
 
 namespace {
 
-// Output frames between firings: the rate's fraction is dropped before the division. The rates
-// accepted are at most the output rate, so the period is at least 1.
-uint32_t RatePeriod(uint32_t outputRate, float hz) {
-    uint32_t whole = static_cast<uint32_t>(hz);
-    return whole <= outputRate ? outputRate / whole : 1;
-}
-
 // Largest rate a callback may have before the output rate is known.
 constexpr float MaxRateBeforeOpen = 4294967040.0f;
 
 }  // namespace
 
-bool SoftwareSoundSystem::validRate(float hz) const {
+uint32_t SoftwareSoundSystem::periodFor(float hz) const {
     // Below 1 Hz the period is a division by zero; above the output rate it would be 0 frames,
     // with which the render loop makes no progress. NaN fails every comparison.
-    if (!(hz >= 1.0f)) return false;
-    if (outputRate == 0) return hz <= MaxRateBeforeOpen;
-    return hz <= static_cast<float>(outputRate) && static_cast<uint32_t>(hz) <= outputRate;
+    if (!(hz >= 1.0f)) return 0;
+    if (outputRate == 0) return hz <= MaxRateBeforeOpen ? 1 : 0;
+    if (!(hz <= static_cast<float>(outputRate))) return 0;
+    // The rate's fraction is dropped before the division.
+    const uint32_t whole = static_cast<uint32_t>(hz);
+    return whole <= outputRate ? outputRate / whole : 0;
 }
 
 RateCallback* SoftwareSoundSystem::findRateCallback(void* key) {
@@ -33,12 +29,13 @@ RateCallback* SoftwareSoundSystem::findRateCallback(void* key) {
 
 bool SoftwareSoundSystem::addRateCallback(void* key, float hz, void* user, RateFunction function) {
     lock.Lock(true);
-    bool ok = validRate(hz);
+    const uint32_t period = periodFor(hz);
+    bool ok = period != 0;
     if (ok) {
         RateCallback callback;
         callback.key = key;
         callback.rate = hz;
-        callback.period = RatePeriod(outputRate, hz);
+        callback.period = period;
         callback.tickIndex = 0;
         callback.paused = 0;
         callback.user = user;
@@ -54,25 +51,28 @@ bool SoftwareSoundSystem::addRateCallback(void* key, float hz, void* user, RateF
 
 bool SoftwareSoundSystem::setRateCallbackRate(void* key, float hz) {
     lock.Lock(true);
-    RateCallback* callback = validRate(hz) ? findRateCallback(key) : nullptr;
+    const uint32_t period = periodFor(hz);
+    RateCallback* callback = period != 0 ? findRateCallback(key) : nullptr;
     if (callback != nullptr) {
         // The countdown under way runs on; the new period applies from the next firing.
         callback->rate = hz;
-        callback->period = RatePeriod(outputRate, hz);
+        callback->period = period;
     }
     lock.Unlock();
     return callback != nullptr;
 }
 
 void SoftwareSoundSystem::pauseRateCallback(void* key) {
-    lock.Lock(true);
-    if (RateCallback* callback = findRateCallback(key)) callback->paused = 1;
-    lock.Unlock();
+    setRateCallbackPaused(key, 1);
 }
 
 void SoftwareSoundSystem::resumeRateCallback(void* key) {
+    setRateCallbackPaused(key, 0);
+}
+
+void SoftwareSoundSystem::setRateCallbackPaused(void* key, uint8_t value) {
     lock.Lock(true);
-    if (RateCallback* callback = findRateCallback(key)) callback->paused = 0;
+    if (RateCallback* callback = findRateCallback(key)) callback->paused = value;
     lock.Unlock();
 }
 

@@ -29,14 +29,11 @@ void SoftwareSoundSystem::render(uint8_t** outputs, uint32_t frames) {
     while (frames > 0) {
         executeDueCommands();
         uint32_t n = fireRateCallbacks(frames);
-        if (commandQueue.count > 0) {
-            SoundCommand& head = commandQueue[0];
-            if (head.delay < n) n = head.delay;
-            renderSegment(outputs, n);
-            commandQueue[0].delay -= n;
-        } else {
-            renderSegment(outputs, n);
-        }
+        // Mixing leaves the queue as it is: the head before the segment is the head after it.
+        const bool queued = commandQueue.count > 0;
+        if (queued && commandQueue[0].delay < n) n = commandQueue[0].delay;
+        renderSegment(outputs, n);
+        if (queued) commandQueue[0].delay -= n;
         frames -= n;
         for (uint32_t i = 0; i < rateCallbacks.count; ++i) {
             RateCallback& callback = rateCallbacks[i];

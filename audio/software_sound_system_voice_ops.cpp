@@ -40,75 +40,88 @@ void SoftwareSoundSystem::startVoice(Voice* voice, uint32_t startFrame) {
     lock.Unlock();
 }
 
-void SoftwareSoundSystem::stopVoice(Voice* voice) {
+// The body of every voice and master-value operation but startVoice: under the lock, it changes
+// the Voice record of an allocated voice (hold and unhold: of any voice) or the root's master
+// value as the operation does, then issues the operation's command, timed.
+void SoftwareSoundSystem::applyAndIssue(uint32_t type, Voice* voice, uint32_t argument) {
     lock.Lock(true);
-    if (Allocated(voice)) issueCommand(SoundCommandStop, voice, 0, true);
+    if (type == SoundCommandHold || type == SoundCommandUnhold ||
+        type >= SoundCommandMasterVolume || Allocated(voice)) {
+        switch (type) {
+            case SoundCommandPause:
+                voice->flags |= VoicePaused;
+                break;
+            case SoundCommandResume:
+                voice->flags &= ~VoicePaused;
+                break;
+            case SoundCommandHold:
+                voice->flags |= VoiceHeld;
+                break;
+            case SoundCommandUnhold:
+                voice->flags &= ~VoiceHeld;
+                break;
+            case SoundCommandVolume:
+                voice->volume = static_cast<uint8_t>(argument);
+                break;
+            case SoundCommandFrequency:
+                if (argument != 0) voice->frequency = argument;
+                argument = SlotFrequency(voice->frequency);
+                break;
+            case SoundCommandPan:
+                voice->pan = StoredPan(static_cast<int8_t>(argument));
+                argument = ByteArgument(voice->pan);
+                break;
+            case SoundCommandMasterVolume:
+                masterVolume = static_cast<uint8_t>(argument);
+                break;
+            case SoundCommandPanSeparation:
+                panSeparation = StoredPan(static_cast<int8_t>(argument));
+                break;
+            case SoundCommandMasterPan:
+                masterPan = StoredPan(static_cast<int8_t>(argument));
+                break;
+            default:  // stop and position leave the record to the command
+                break;
+        }
+        issueCommand(type, voice, argument, true);
+    }
     lock.Unlock();
+}
+
+void SoftwareSoundSystem::stopVoice(Voice* voice) {
+    applyAndIssue(SoundCommandStop, voice, 0);
 }
 
 void SoftwareSoundSystem::pauseVoice(Voice* voice) {
-    lock.Lock(true);
-    if (Allocated(voice)) {
-        voice->flags |= VoicePaused;
-        issueCommand(SoundCommandPause, voice, 0, true);
-    }
-    lock.Unlock();
+    applyAndIssue(SoundCommandPause, voice, 0);
 }
 
 void SoftwareSoundSystem::resumeVoice(Voice* voice) {
-    lock.Lock(true);
-    if (Allocated(voice)) {
-        voice->flags &= ~VoicePaused;
-        issueCommand(SoundCommandResume, voice, 0, true);
-    }
-    lock.Unlock();
+    applyAndIssue(SoundCommandResume, voice, 0);
 }
 
 void SoftwareSoundSystem::holdVoice(Voice* voice) {
-    lock.Lock(true);
-    voice->flags |= VoiceHeld;
-    issueCommand(SoundCommandHold, voice, 0, true);
-    lock.Unlock();
+    applyAndIssue(SoundCommandHold, voice, 0);
 }
 
 void SoftwareSoundSystem::unholdVoice(Voice* voice) {
-    lock.Lock(true);
-    voice->flags &= ~VoiceHeld;
-    issueCommand(SoundCommandUnhold, voice, 0, true);
-    lock.Unlock();
+    applyAndIssue(SoundCommandUnhold, voice, 0);
 }
 
 void SoftwareSoundSystem::setVoiceVolume(Voice* voice, uint8_t volume) {
-    lock.Lock(true);
-    if (Allocated(voice)) {
-        voice->volume = volume;
-        issueCommand(SoundCommandVolume, voice, volume, true);
-    }
-    lock.Unlock();
+    applyAndIssue(SoundCommandVolume, voice, volume);
 }
 
 void SoftwareSoundSystem::setVoiceFrequency(Voice* voice, uint32_t hz) {
-    lock.Lock(true);
-    if (Allocated(voice)) {
-        if (hz != 0) voice->frequency = hz;
-        issueCommand(SoundCommandFrequency, voice, SlotFrequency(voice->frequency), true);
-    }
-    lock.Unlock();
+    applyAndIssue(SoundCommandFrequency, voice, hz);
 }
 
 void SoftwareSoundSystem::setVoicePan(Voice* voice, int8_t pan) {
-    lock.Lock(true);
-    if (Allocated(voice)) {
-        voice->pan = StoredPan(pan);
-        issueCommand(SoundCommandPan, voice, ByteArgument(voice->pan), true);
-    }
-    lock.Unlock();
+    applyAndIssue(SoundCommandPan, voice, ByteArgument(pan));
 }
 
 void SoftwareSoundSystem::setVoicePosition(Voice* voice, uint32_t frame) {
-    lock.Lock(true);
-    if (Allocated(voice)) issueCommand(SoundCommandPosition, voice, frame, true);
-    lock.Unlock();
+    applyAndIssue(SoundCommandPosition, voice, frame);
 }
 
 uint32_t SoftwareSoundSystem::getVoicePosition(Voice* voice) {
@@ -124,22 +137,13 @@ uint32_t SoftwareSoundSystem::getVoicePosition(Voice* voice) {
 }
 
 void SoftwareSoundSystem::setMasterVolume(uint8_t volume) {
-    lock.Lock(true);
-    masterVolume = volume;
-    issueCommand(SoundCommandMasterVolume, nullptr, volume, true);
-    lock.Unlock();
+    applyAndIssue(SoundCommandMasterVolume, nullptr, volume);
 }
 
 void SoftwareSoundSystem::setPanSeparation(int8_t separation) {
-    lock.Lock(true);
-    panSeparation = StoredPan(separation);
-    issueCommand(SoundCommandPanSeparation, nullptr, ByteArgument(separation), true);
-    lock.Unlock();
+    applyAndIssue(SoundCommandPanSeparation, nullptr, ByteArgument(separation));
 }
 
 void SoftwareSoundSystem::setMasterPan(int8_t pan) {
-    lock.Lock(true);
-    masterPan = StoredPan(pan);
-    issueCommand(SoundCommandMasterPan, nullptr, ByteArgument(pan), true);
-    lock.Unlock();
+    applyAndIssue(SoundCommandMasterPan, nullptr, ByteArgument(pan));
 }

@@ -59,6 +59,7 @@ public:
 
     // Runs the destructor; DestroyAndFree also frees the object's memory.
     void destroy(uint32_t flags) { DestroyObject(this, flags); }
+    static void operator delete(void* block) { MemFree(block); }
 
     // Registers a decoded sample of at most two channels; the entry shares its data and never
     // moves. Null when the sample is refused or memory runs out.

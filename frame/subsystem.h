@@ -18,6 +18,7 @@ public:
     virtual bool shutdown();  // the base does nothing and returns false
     virtual ~Subsystem();
     void destroy(uint32_t how) { DestroyObject(this, how); }
+    static void operator delete(void* block) { MemFree(block); }
 
     uint8_t flags = 0;  // SubsystemInitialised
     uint8_t priority;   // lower values start first and stop last

@@ -48,8 +48,12 @@ BlockHeader* MemHeader(const void* block) {
     uint16_t backOffset;
     std::memcpy(&backOffset, user - 2, sizeof backOffset);
     auto* header = reinterpret_cast<BlockHeader*>(const_cast<uint8_t*>(user) - 2 - backOffset);
-    if (std::memcmp(header->tag, BlockTag, sizeof BlockTag) != 0) return nullptr;
-    return header;
+    // The tag compared as one word.
+    uint32_t tag;
+    uint32_t expected;
+    std::memcpy(&tag, header->tag, sizeof tag);
+    std::memcpy(&expected, BlockTag, sizeof expected);
+    return tag == expected ? header : nullptr;
 }
 
 void* MemAlloc(uint32_t flags, uint32_t size) {

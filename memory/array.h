@@ -21,6 +21,7 @@ public:
 
     // Destroys the array; DestroyAndFree also frees the array object itself.
     void destroy(uint32_t flags) { DestroyObject(this, flags); }
+    static void operator delete(void* block) { MemFree(block); }
 
     void* data = nullptr;    // first element, or null without storage
     uint32_t count = 0;      // elements in use

@@ -2,4 +2,4 @@
 #include "memory/array.h"
 
 // Array of pointers, grown 32 at a time.
-class PtrArray : public PlainArray<void*, 32> {};
+using PtrArray = PlainArray<void*, 32>;

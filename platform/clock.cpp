@@ -25,15 +25,20 @@ int64_t ClockCounter() {
     return Counter().read();
 }
 
-uint32_t ClockMilliseconds() {
+namespace {
+// Whole units since ClockInit, at perCount units per count.
+uint64_t UnitsSinceStart(float perCount) {
     uint64_t d = static_cast<uint64_t>(ClockCounter() - clock.start);
-    return static_cast<uint32_t>(
-        static_cast<uint64_t>(static_cast<double>(d) * clock.millisPerCount));
+    return static_cast<uint64_t>(static_cast<double>(d) * perCount);
+}
+}  // namespace
+
+uint32_t ClockMilliseconds() {
+    return static_cast<uint32_t>(UnitsSinceStart(clock.millisPerCount));
 }
 
 uint64_t ClockMicroseconds() {
-    uint64_t d = static_cast<uint64_t>(ClockCounter() - clock.start);
-    return static_cast<uint64_t>(static_cast<double>(d) * clock.microsPerCount);
+    return UnitsSinceStart(clock.microsPerCount);
 }
 
 const CounterSource* ClockUseCounter(const CounterSource* source) {

@@ -18,6 +18,7 @@ public:
     // is released and cleared); running is not changed.
     void Terminate();
     void destroy(uint32_t flags) { DestroyObject(this, flags); }
+    static void operator delete(void* block) { MemFree(block); }
 
     std::atomic<bool> running{false};  // from a successful start until Run returns
     uint32_t result = 0;               // what Run returned

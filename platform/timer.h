@@ -20,6 +20,7 @@ public:
     // Switches a running timer to newRate, keeping tickCount and paused; false when not running.
     bool Restart(float newRate);
     void destroy(uint32_t flags) { DestroyObject(this, flags); }
+    static void operator delete(void* block) { MemFree(block); }
 
     // The period Start asks of the timer service for rate: 1000 / rate rounded half up.
     static uint32_t PeriodMs(float rate);

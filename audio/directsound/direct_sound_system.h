@@ -43,6 +43,7 @@ public:
     void Refill();
 
     void destroy(uint32_t flags) { DestroyObject(static_cast<SoundSystem*>(this), flags); }
+    using ConvertingSoundSystem::operator delete;
 
     OutputDevice* device = nullptr;  // owned; null when there is no usable device
     bool eventReady = false;         // the device's notification event exists

@@ -54,6 +54,7 @@ class OutputDevice {
 public:
     virtual ~OutputDevice();
     void destroy(uint32_t flags) { DestroyObject(this, flags); }
+    static void operator delete(void* block) { MemFree(block); }
 
     // Opens the device, with window as the cooperative window where the platform needs one, and
     // its primary output. False when there is no usable device.

@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "audio/conversion_routines.h"
 #include "audio/float_mixer.h"
 
 namespace {
@@ -165,6 +166,36 @@ TEST(MixerConversionClamp, SixteenBitSignedSplitInBlocks) {
     for (uint32_t i = 0; i < Frames; ++i) {
         EXPECT_EQ(left[i], expected[(2 * i) % 11]) << "frame " << i;
         EXPECT_EQ(right[i], expected[(2 * i + 1) % 11]) << "frame " << i;
+    }
+}
+
+// The one loop for all formats against the table's routine of each format, for every region
+// count: the same bytes in every region and nothing written beyond them. The values include those
+// that are not numbers and infinities, and runs long enough for the vectorised stereo blocks.
+TEST(ConvertAnyFormat, GivesTheBytesOfEveryTableRoutine) {
+    std::vector<float> values = Values;
+    for (float special :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+          -std::numeric_limits<float>::infinity(), 32768.0f, -32769.0f})
+        values.insert(values.begin() + 5, special);
+    for (uint32_t index = 2; index < ConversionRoutineCount; ++index) {
+        for (uint32_t count : {1u, 2u, 3u, 8u}) {
+            for (uint32_t samples : {0u, 1u, 7u, 37u, static_cast<uint32_t>(values.size())}) {
+                SCOPED_TRACE(testing::Message() << "routine " << index << ", " << count
+                                                << " regions, " << samples << " values");
+                std::vector<std::vector<uint8_t>> expected(count, std::vector<uint8_t>(200, 0xA5));
+                std::vector<std::vector<uint8_t>> actual = expected;
+                std::vector<uint8_t*> expectedOutputs, actualOutputs;
+                for (uint32_t c = 0; c < count; ++c) {
+                    expectedOutputs.push_back(expected[c].data());
+                    actualOutputs.push_back(actual[c].data());
+                }
+                SplitConversions[index](values.data(), expectedOutputs.data(), count, samples,
+                                        0.37f);
+                ConvertAnyFormat(index, values.data(), actualOutputs.data(), count, samples, 0.37f);
+                EXPECT_EQ(actual, expected);
+            }
+        }
     }
 }
 
