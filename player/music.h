@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "memory/allocator.h"
+
 class SoundSystem;
 
 // A playable piece: it can be played, paused, resumed, stopped, given a volume and asked for its
@@ -22,6 +24,8 @@ public:
     virtual void getName(char* buffer, uint32_t maxChars);
 
     virtual ~Music();  // removes the object from MusicRegistry
+    // The deleting destructor frees through MemFree, where every Music's block comes from.
+    static void operator delete(void* block) { MemFree(block); }
 
     SoundSystem* soundSystem;  // the current sound system at construction; never changed
     uint8_t musicVolume;       // set by setVolume; 255 at construction
