@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "memory/allocator.h"
+#include "memory/mem_fill.h"
 
 bool Sample::init(uint32_t newEncoding, uint16_t newBits, uint32_t newRate, uint16_t newChannels,
                   uint32_t newLengthBytes, const void* newData, uint32_t newFlags) {
@@ -76,5 +77,5 @@ void Sample::setLoop(uint32_t newLoopEnd, uint32_t newLoopStart, uint8_t pingPon
 
 void Sample::release() {
     if (data != nullptr && (flags & SampleNotOwned) == 0) MemFree(data);
-    *this = Sample();
+    MemFill(this, 0, sizeof *this);
 }

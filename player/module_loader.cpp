@@ -1,5 +1,4 @@
 #include <cstring>
-#include <new>
 
 #include "audio/sound_system.h"
 #include "memory/allocator.h"
@@ -22,6 +21,7 @@ void UnpackPatternRuns(const uint8_t* runs, uint32_t runCount, PatternCell* cell
     }
 }
 
+// The sample and its handle stay cleared until the sample blocks are read.
 void FillSampleInfo(SampleInfo& info, const SampleInfoRecord& record) {
     MemFill(&info, 0, sizeof info);
     info.defaultVolume = record.defaultVolume;
@@ -29,8 +29,6 @@ void FillSampleInfo(SampleInfo& info, const SampleInfoRecord& record) {
     info.initialTuning = record.initialTuning;
     info.defaultPanning = record.defaultPanning;
     info.relativeNote = record.relativeNote;
-    new (&info.sample) Sample();
-    info.sampleHandle = nullptr;
 }
 
 }  // namespace
@@ -122,9 +120,7 @@ bool ModulePlayer::load(uint8_t* image, uint32_t imageSize) {
 
     uint32_t position = layout.firstSampleBlock;
     for (uint32_t j = 0; j < sampleCount; ++j) {
-        Sample& sample = sampleInfos[j].sample;
-        MemFill(&sample, 0, sizeof sample);
-        sample.release();
+        Sample& sample = sampleInfos[j].sample;  // cleared by FillSampleInfo
         position = AlignModuleOffset(position);
         const SampleHeader block = ReadSampleHeader(image + position);
         uint8_t* data = image + position + SampleHeaderSize;
