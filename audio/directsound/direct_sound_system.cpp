@@ -1,5 +1,6 @@
 #include "audio/directsound/direct_sound_system.h"
 
+#include "memory/mem_fill.h"
 #include "platform/clock.h"
 #include "platform/process_info.h"
 #include "platform/thread_end_wait.h"
@@ -22,6 +23,9 @@ DirectSoundSystem::DirectSoundSystem(OutputDevice* outputDevice) {
 // Creates the device, its primary output and the event, then starts the output thread, which
 // waits on the event at once. Without a device nothing is started and open fails.
 void DirectSoundSystem::setUp(OutputDevice* outputDevice) {
+    MemFill(&device, 0,
+            static_cast<uint32_t>(reinterpret_cast<char*>(&quit + 1) -
+                                  reinterpret_cast<char*>(&device)));
     bufferLock.Init();
     if (outputDevice == nullptr) return;
     if (!outputDevice->create(GetProcessInfo().consoleWindow)) {
@@ -31,7 +35,6 @@ void DirectSoundSystem::setUp(OutputDevice* outputDevice) {
     device = outputDevice;
     eventReady = device->createEvent();
     if (!eventReady) return;
-    quit = 0;
     Thread::Start();
 }
 

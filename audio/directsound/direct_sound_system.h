@@ -45,14 +45,15 @@ public:
     void destroy(uint32_t flags) { DestroyObject(static_cast<SoundSystem*>(this), flags); }
     using ConvertingSoundSystem::operator delete;
 
-    OutputDevice* device = nullptr;  // owned; null when there is no usable device
-    bool eventReady = false;         // the device's notification event exists
-    uint32_t bufferBytes = 0;        // size of each ring buffer in bytes
-    uint32_t frameMask = 0;          // the negated frame size: rounds a byte offset down to a frame
-    uint32_t writePos[OutputBufferCount] = {0, 0};  // next byte offset to fill, per buffer
-    uint32_t bufferMicroseconds = 0;                // how long the buffers take to play once round
-    uint32_t lastPass = 0;         // low 32 bits of ClockMicroseconds when writePos last moved
-    std::atomic<uint8_t> quit{0};  // 1 asks the output thread to end
+    // Every field from device to quit starts cleared (setUp clears them in one go).
+    OutputDevice* device;  // owned; null when there is no usable device
+    bool eventReady;       // the device's notification event exists
+    uint32_t bufferBytes;  // size of each ring buffer in bytes
+    uint32_t frameMask;    // the negated frame size: rounds a byte offset down to a frame
+    uint32_t writePos[OutputBufferCount];  // next byte offset to fill, per buffer
+    uint32_t bufferMicroseconds;           // how long the buffers take to play once round
+    uint32_t lastPass;          // low 32 bits of ClockMicroseconds when writePos last moved
+    std::atomic<uint8_t> quit;  // 1 asks the output thread to end
     // Keeps the output thread out of Refill while open replaces the buffers.
     RecursiveLock bufferLock;
 

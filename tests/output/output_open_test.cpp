@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <new>
 #include <thread>
 
 #include "platform/process_info.h"
@@ -111,6 +112,26 @@ TEST_F(OutputStageTest, WithoutTheEventNoThreadRuns) {
     EXPECT_FALSE(system->Thread::running);
     EXPECT_EQ(system->Thread::handle, nullptr);
     EXPECT_TRUE(system->open(16, 44100, 2, OutputSigned));
+}
+
+// Construction clears the output fields whatever the memory held before; here on a device
+// without an event, so that no thread starts and the device stays.
+TEST_F(OutputStageTest, ConstructionClearsTheOutputFields) {
+    device->failEvent = true;
+    alignas(DirectSoundSystem) unsigned char memory[sizeof(DirectSoundSystem)];
+    std::memset(memory, 0xA5, sizeof memory);
+    DirectSoundSystem* dirty = new (memory) DirectSoundSystem(device);
+    EXPECT_EQ(dirty->device, device);
+    device = nullptr;  // the system owns it now
+    EXPECT_FALSE(dirty->eventReady);
+    EXPECT_EQ(dirty->bufferBytes, 0u);
+    EXPECT_EQ(dirty->frameMask, 0u);
+    EXPECT_EQ(dirty->writePos[OutputLeft], 0u);
+    EXPECT_EQ(dirty->writePos[OutputRight], 0u);
+    EXPECT_EQ(dirty->bufferMicroseconds, 0u);
+    EXPECT_EQ(dirty->lastPass, 0u);
+    EXPECT_EQ(dirty->quit, 0);
+    dirty->destroy(0);
 }
 
 TEST_F(OutputStageTest, OpenRefusedBySoftwareSoundSystemTouchesNoDevice) {
