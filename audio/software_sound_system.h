@@ -97,7 +97,10 @@ protected:
     void executeCommand(const SoundCommand& command);
 
 private:
-    void applyAndIssue(uint32_t type, Voice* voice, uint32_t argument);
+    // Static, so that the twelve operations that share it can hand it its arguments in registers
+    // (a 32-bit build passes a member function's arguments on the stack).
+    static void applyAndIssue(SoftwareSoundSystem* system, uint32_t type, Voice* voice,
+                              uint32_t argument);
     void executeStart(VoiceSlot* slot, Voice* voice, uint32_t startFrame);
     void executePosition(VoiceSlot* slot, Voice* voice, uint32_t frame);
     void executeDueCommands();

@@ -43,8 +43,9 @@ void SoftwareSoundSystem::startVoice(Voice* voice, uint32_t startFrame) {
 // The body of every voice and master-value operation but startVoice: under the lock, it changes
 // the Voice record of an allocated voice (hold and unhold: of any voice) or the root's master
 // value as the operation does, then issues the operation's command, timed.
-void SoftwareSoundSystem::applyAndIssue(uint32_t type, Voice* voice, uint32_t argument) {
-    lock.Lock(true);
+void SoftwareSoundSystem::applyAndIssue(SoftwareSoundSystem* system, uint32_t type, Voice* voice,
+                                        uint32_t argument) {
+    system->lock.Lock(true);
     if (type == SoundCommandHold || type == SoundCommandUnhold ||
         type >= SoundCommandMasterVolume || Allocated(voice)) {
         switch (type) {
@@ -72,56 +73,56 @@ void SoftwareSoundSystem::applyAndIssue(uint32_t type, Voice* voice, uint32_t ar
                 argument = ByteArgument(voice->pan);
                 break;
             case SoundCommandMasterVolume:
-                masterVolume = static_cast<uint8_t>(argument);
+                system->masterVolume = static_cast<uint8_t>(argument);
                 break;
             case SoundCommandPanSeparation:
-                panSeparation = StoredPan(static_cast<int8_t>(argument));
+                system->panSeparation = StoredPan(static_cast<int8_t>(argument));
                 break;
             case SoundCommandMasterPan:
-                masterPan = StoredPan(static_cast<int8_t>(argument));
+                system->masterPan = StoredPan(static_cast<int8_t>(argument));
                 break;
             default:  // stop and position leave the record to the command
                 break;
         }
-        issueCommand(type, voice, argument, true);
+        system->issueCommand(type, voice, argument, true);
     }
-    lock.Unlock();
+    system->lock.Unlock();
 }
 
 void SoftwareSoundSystem::stopVoice(Voice* voice) {
-    applyAndIssue(SoundCommandStop, voice, 0);
+    applyAndIssue(this, SoundCommandStop, voice, 0);
 }
 
 void SoftwareSoundSystem::pauseVoice(Voice* voice) {
-    applyAndIssue(SoundCommandPause, voice, 0);
+    applyAndIssue(this, SoundCommandPause, voice, 0);
 }
 
 void SoftwareSoundSystem::resumeVoice(Voice* voice) {
-    applyAndIssue(SoundCommandResume, voice, 0);
+    applyAndIssue(this, SoundCommandResume, voice, 0);
 }
 
 void SoftwareSoundSystem::holdVoice(Voice* voice) {
-    applyAndIssue(SoundCommandHold, voice, 0);
+    applyAndIssue(this, SoundCommandHold, voice, 0);
 }
 
 void SoftwareSoundSystem::unholdVoice(Voice* voice) {
-    applyAndIssue(SoundCommandUnhold, voice, 0);
+    applyAndIssue(this, SoundCommandUnhold, voice, 0);
 }
 
 void SoftwareSoundSystem::setVoiceVolume(Voice* voice, uint8_t volume) {
-    applyAndIssue(SoundCommandVolume, voice, volume);
+    applyAndIssue(this, SoundCommandVolume, voice, volume);
 }
 
 void SoftwareSoundSystem::setVoiceFrequency(Voice* voice, uint32_t hz) {
-    applyAndIssue(SoundCommandFrequency, voice, hz);
+    applyAndIssue(this, SoundCommandFrequency, voice, hz);
 }
 
 void SoftwareSoundSystem::setVoicePan(Voice* voice, int8_t pan) {
-    applyAndIssue(SoundCommandPan, voice, ByteArgument(pan));
+    applyAndIssue(this, SoundCommandPan, voice, ByteArgument(pan));
 }
 
 void SoftwareSoundSystem::setVoicePosition(Voice* voice, uint32_t frame) {
-    applyAndIssue(SoundCommandPosition, voice, frame);
+    applyAndIssue(this, SoundCommandPosition, voice, frame);
 }
 
 uint32_t SoftwareSoundSystem::getVoicePosition(Voice* voice) {
@@ -137,13 +138,13 @@ uint32_t SoftwareSoundSystem::getVoicePosition(Voice* voice) {
 }
 
 void SoftwareSoundSystem::setMasterVolume(uint8_t volume) {
-    applyAndIssue(SoundCommandMasterVolume, nullptr, volume);
+    applyAndIssue(this, SoundCommandMasterVolume, nullptr, volume);
 }
 
 void SoftwareSoundSystem::setPanSeparation(int8_t separation) {
-    applyAndIssue(SoundCommandPanSeparation, nullptr, ByteArgument(separation));
+    applyAndIssue(this, SoundCommandPanSeparation, nullptr, ByteArgument(separation));
 }
 
 void SoftwareSoundSystem::setMasterPan(int8_t pan) {
-    applyAndIssue(SoundCommandMasterPan, nullptr, ByteArgument(pan));
+    applyAndIssue(this, SoundCommandMasterPan, nullptr, ByteArgument(pan));
 }
