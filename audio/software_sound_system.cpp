@@ -35,7 +35,7 @@ bool SoftwareSoundSystem::Tick(uint32_t) {
 
 bool SoftwareSoundSystem::setVoiceCount(uint16_t count) {
     // The render loop reads the pool and the slots; they change only while it is kept out.
-    lock.Lock(true);
+    lock.Lock();
     bool replaced = false;
     bool ok = resizeVoicePool(count, &replaced);
     if (replaced && slots != nullptr) {
@@ -65,7 +65,7 @@ bool SoftwareSoundSystem::setVoiceCount(uint16_t count) {
 bool SoftwareSoundSystem::open(uint16_t bits, uint32_t frameRate, uint16_t channels,
                                uint32_t format) {
     // The render loop reads the format: it changes only while the loop is kept out.
-    lock.Lock(true);
+    lock.Lock();
     if (!SoundSystem::open(bits, frameRate, channels, format)) {
         lock.Unlock();
         return false;
@@ -83,7 +83,7 @@ bool SoftwareSoundSystem::open(uint16_t bits, uint32_t frameRate, uint16_t chann
 bool SoftwareSoundSystem::setMixer(Mixer* newMixer) {
     if (newMixer != nullptr && newMixer == mixer)
         return true;  // already attached; destroying it first would leave nothing to attach
-    lock.Lock(true);
+    lock.Lock();
     DestroyObject(mixer, DestroyAndFree);
     mixer = nullptr;
     bool ok = newMixer != nullptr &&

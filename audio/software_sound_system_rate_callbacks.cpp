@@ -28,7 +28,7 @@ RateCallback* SoftwareSoundSystem::findRateCallback(void* key) {
 }
 
 bool SoftwareSoundSystem::addRateCallback(void* key, float hz, void* user, RateFunction function) {
-    lock.Lock(true);
+    lock.Lock();
     const uint32_t period = periodFor(hz);
     bool ok = period != 0;
     if (ok) {
@@ -50,7 +50,7 @@ bool SoftwareSoundSystem::addRateCallback(void* key, float hz, void* user, RateF
 }
 
 bool SoftwareSoundSystem::setRateCallbackRate(void* key, float hz) {
-    lock.Lock(true);
+    lock.Lock();
     const uint32_t period = periodFor(hz);
     RateCallback* callback = period != 0 ? findRateCallback(key) : nullptr;
     if (callback != nullptr) {
@@ -71,13 +71,13 @@ void SoftwareSoundSystem::resumeRateCallback(void* key) {
 }
 
 void SoftwareSoundSystem::setRateCallbackPaused(void* key, uint8_t value) {
-    lock.Lock(true);
+    lock.Lock();
     if (RateCallback* callback = findRateCallback(key)) callback->paused = value;
     lock.Unlock();
 }
 
 void SoftwareSoundSystem::removeRateCallback(void* key) {
-    lock.Lock(true);
+    lock.Lock();
     for (uint32_t i = 0; i < rateCallbacks.count; ++i) {
         RateCallback& callback = rateCallbacks[i];
         if (callback.key != key || callback.state == RateCallbackRemoved) continue;

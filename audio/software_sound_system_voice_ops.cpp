@@ -24,7 +24,7 @@ uint32_t ByteArgument(int8_t value) {
 }  // namespace
 
 void SoftwareSoundSystem::startVoice(Voice* voice, uint32_t startFrame) {
-    lock.Lock(true);
+    lock.Lock();
     if (Allocated(voice)) {
         if ((voice->flags & VoicePlaying) == 0) {
             voice->flags |= VoicePlaying;
@@ -45,7 +45,7 @@ void SoftwareSoundSystem::startVoice(Voice* voice, uint32_t startFrame) {
 // value as the operation does, then issues the operation's command, timed.
 void SoftwareSoundSystem::applyAndIssue(SoftwareSoundSystem* system, uint32_t type, Voice* voice,
                                         uint32_t argument) {
-    system->lock.Lock(true);
+    system->lock.Lock();
     if (type == SoundCommandHold || type == SoundCommandUnhold ||
         type >= SoundCommandMasterVolume || Allocated(voice)) {
         switch (type) {
@@ -127,7 +127,7 @@ void SoftwareSoundSystem::setVoicePosition(Voice* voice, uint32_t frame) {
 
 uint32_t SoftwareSoundSystem::getVoicePosition(Voice* voice) {
     // Taken so that the read does not race with the render loop writing the position.
-    lock.Lock(true);
+    lock.Lock();
     uint32_t frame = 0;
     if (Allocated(voice)) {
         VoiceSlot* slot = findSlot(voice, FindSlotBound);

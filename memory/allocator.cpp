@@ -151,7 +151,7 @@ bool MemGrow(void** block, uint32_t newSize, uint32_t flags) {
 }
 
 void MemLock() {
-    if (heapLock != nullptr) heapLock->Lock(true);
+    if (heapLock != nullptr) heapLock->Lock();
 }
 
 void MemUnlock() {

@@ -41,6 +41,10 @@ bool RecursiveLock::Lock(bool wait) {
     return true;
 }
 
+void RecursiveLock::Lock() {
+    Lock(true);
+}
+
 void RecursiveLock::Unlock() {
     if (count.load(std::memory_order_relaxed) == 0 ||
         owner.load(std::memory_order_relaxed) != OsCurrentThreadId()) {

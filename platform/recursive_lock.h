@@ -14,6 +14,8 @@ public:
     void Destroy();
     // wait true blocks until the lock is taken; wait false tries once.
     bool Lock(bool wait);
+    // Lock(true), without an argument to pass at every call.
+    void Lock();
     // Releases one level; ignored unless the calling thread holds the lock.
     void Unlock();
     // Whether the calling thread holds the lock.

@@ -22,7 +22,7 @@ Timer::~Timer() {
     Stop();
     // A tick that stopped its own timer may still be finishing on the timer thread: wait for it
     // to leave the lock before the lock goes away.
-    lock.Lock(true);
+    lock.Lock();
     lock.Unlock();
     lock.Destroy();
 }
@@ -49,7 +49,7 @@ void Timer::Stop() {
     running.store(false);
     paused.store(false);
     // Returns only after a tick in progress on the timer thread has finished.
-    lock.Lock(true);
+    lock.Lock();
     lock.Unlock();
 }
 

@@ -8,7 +8,7 @@
 class SoundSystemLock {
 public:
     explicit SoundSystemLock(SoundSystem* soundSystem) : lock_(soundSystem->renderLock) {
-        if (lock_ != nullptr) lock_->Lock(true);
+        if (lock_ != nullptr) lock_->Lock();
     }
     ~SoundSystemLock() {
         if (lock_ != nullptr) lock_->Unlock();

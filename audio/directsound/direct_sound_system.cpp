@@ -75,7 +75,7 @@ bool DirectSoundSystem::open(uint16_t bits, uint32_t frameRate, uint16_t channel
     if (channels != OutputBufferCount || (bits != 8 && bits != 16)) return false;
     // A pass renders in the sound system's format into the buffers it locked: the format changes
     // only while no pass runs, together with the buffers.
-    bufferLock.Lock(true);
+    bufferLock.Lock();
     bool ok = SoftwareSoundSystem::open(bits, frameRate, channels, format) && device != nullptr;
     if (ok) {
         StopBuffers();

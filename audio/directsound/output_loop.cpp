@@ -32,7 +32,7 @@ uint32_t DirectSoundSystem::Run(uint32_t) {
 // buffer length later. A pass takes all the free space, so notifications that fall together in
 // the event, or a wake-up up to half a buffer late, lose nothing.
 void DirectSoundSystem::Refill() {
-    bufferLock.Lock(true);
+    bufferLock.Lock();
     uint32_t play[OutputBufferCount];
     uint32_t free[OutputBufferCount];
     for (uint32_t i = 0; i < OutputBufferCount; ++i) {
@@ -71,7 +71,7 @@ void DirectSoundSystem::Refill() {
         }
     }
 
-    lock.Lock(true);
+    lock.Lock();
     // Both buffers were locked at the same offset for the same length, so the left buffer's
     // counts stand for both.
     uint32_t bytesPerFrame = outputBits == 16 ? 2 : 1;
