@@ -93,7 +93,9 @@ public:
 protected:
     // Issues a command: executed at once from a rate callback, else queued, the first command of
     // an operation (timed) with the time since the last stamp as delay, a follow-up with none.
-    void issueCommand(uint32_t type, Voice* voice, uint32_t argument, bool timed);
+    // Static for the same reason as applyAndIssue.
+    static void issueCommand(SoftwareSoundSystem* system, uint32_t type, Voice* voice,
+                             uint32_t argument, bool timed);
     void executeCommand(const SoundCommand& command);
 
 private:

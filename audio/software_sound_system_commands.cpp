@@ -20,29 +20,30 @@ uint32_t SlotBound(uint32_t frames, uint32_t end) {
 
 }  // namespace
 
-void SoftwareSoundSystem::issueCommand(uint32_t type, Voice* voice, uint32_t argument, bool timed) {
+void SoftwareSoundSystem::issueCommand(SoftwareSoundSystem* system, uint32_t type, Voice* voice,
+                                       uint32_t argument, bool timed) {
     SoundCommand command;
-    command.sequence = ++enqueuedSequence;
+    command.sequence = ++system->enqueuedSequence;
     command.type = type;
     command.voice = voice;
     command.argument = argument;
     command.delay = 0;
 
     // From a rate callback, inside the render loop: this is the frame the command belongs to.
-    if (inRateCallbacks == 1) {
-        executeCommand(command);
+    if (system->inRateCallbacks == 1) {
+        system->executeCommand(command);
         return;
     }
     if (timed) {
         uint32_t now = static_cast<uint32_t>(ClockMicroseconds());
-        uint32_t elapsed = now - lastStamp;
-        lastStamp = now;
-        command.delay = static_cast<uint32_t>(static_cast<uint64_t>(elapsed) * outputRate /
+        uint32_t elapsed = now - system->lastStamp;
+        system->lastStamp = now;
+        command.delay = static_cast<uint32_t>(static_cast<uint64_t>(elapsed) * system->outputRate /
                                               MicrosecondsPerSecond);
     }
     // A command that cannot be queued is dropped; its number is given back so that a rate
     // callback registered later does not wait for it.
-    if (Append(commandQueue, command) < 0) --enqueuedSequence;
+    if (Append(system->commandQueue, command) < 0) --system->enqueuedSequence;
 }
 
 void SoftwareSoundSystem::executeDueCommands() {

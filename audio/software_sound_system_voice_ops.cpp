@@ -30,12 +30,12 @@ void SoftwareSoundSystem::startVoice(Voice* voice, uint32_t startFrame) {
             voice->flags |= VoicePlaying;
             ++playingVoices;
         }
-        issueCommand(SoundCommandStart, voice, startFrame, true);
+        issueCommand(this, SoundCommandStart, voice, startFrame, true);
         if (voice->flags & (VoicePaused | VoiceHeld))
-            issueCommand(SoundCommandPause, voice, 0, false);
-        issueCommand(SoundCommandFrequency, voice, SlotFrequency(voice->frequency), false);
-        issueCommand(SoundCommandPan, voice, ByteArgument(voice->pan), false);
-        issueCommand(SoundCommandVolume, voice, voice->volume, false);
+            issueCommand(this, SoundCommandPause, voice, 0, false);
+        issueCommand(this, SoundCommandFrequency, voice, SlotFrequency(voice->frequency), false);
+        issueCommand(this, SoundCommandPan, voice, ByteArgument(voice->pan), false);
+        issueCommand(this, SoundCommandVolume, voice, voice->volume, false);
     }
     lock.Unlock();
 }
@@ -84,7 +84,7 @@ void SoftwareSoundSystem::applyAndIssue(SoftwareSoundSystem* system, uint32_t ty
             default:  // stop and position leave the record to the command
                 break;
         }
-        system->issueCommand(type, voice, argument, true);
+        issueCommand(system, type, voice, argument, true);
     }
     system->lock.Unlock();
 }
