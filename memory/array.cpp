@@ -83,20 +83,20 @@ PlainArrayBase::~PlainArrayBase() {
     count = 0;
 }
 
-uint32_t PlainArrayBase::PlainCapacity(uint32_t elementSize) {
-    return MemSize(data) / elementSize;
+uint32_t PlainArrayBase::PlainCapacity(PlainArrayBase& array, uint32_t elementSize) {
+    return MemSize(array.data) / elementSize;
 }
 
-bool PlainArrayBase::PlainShrink(uint32_t n, uint32_t elementSize) {
+bool PlainArrayBase::PlainShrink(PlainArrayBase& array, uint32_t n, uint32_t elementSize) {
     if (n > UINT32_MAX / elementSize) return false;
-    if (!MemShrink(data, n * elementSize)) return false;
-    if (count > n) count = n;  // elements beyond the storage are gone
+    if (!MemShrink(array.data, n * elementSize)) return false;
+    if (array.count > n) array.count = n;  // elements beyond the storage are gone
     return true;
 }
 
-bool PlainArrayBase::PlainGrow(uint32_t n, uint32_t elementSize) {
+bool PlainArrayBase::PlainGrow(PlainArrayBase& array, uint32_t n, uint32_t elementSize) {
     if (n > UINT32_MAX / elementSize) return false;
-    return MemGrow(&data, n * elementSize, growFlags | MemKindArray);
+    return MemGrow(&array.data, n * elementSize, array.growFlags | MemKindArray);
 }
 
 // Element destruction and the release of the block are done by the concrete class, which knows

@@ -50,9 +50,11 @@ public:
 
 protected:
     using Array::Array;
-    uint32_t PlainCapacity(uint32_t elementSize);
-    bool PlainShrink(uint32_t n, uint32_t elementSize);
-    bool PlainGrow(uint32_t n, uint32_t elementSize);
+    // Static, so that the typed overrides can pass the array and their arguments in registers
+    // (a 32-bit build passes a member function's arguments on the stack).
+    static uint32_t PlainCapacity(PlainArrayBase& array, uint32_t elementSize);
+    static bool PlainShrink(PlainArrayBase& array, uint32_t n, uint32_t elementSize);
+    static bool PlainGrow(PlainArrayBase& array, uint32_t n, uint32_t elementSize);
 };
 
 // Base of the arrays whose elements are constructed and destroyed with their slots. The block
@@ -83,9 +85,9 @@ public:
     using Element = T;
     PlainArray() : PlainArrayBase(GrowStep) {}
 
-    uint32_t Capacity() override { return PlainCapacity(sizeof(T)); }
-    bool Shrink(uint32_t n) override { return PlainShrink(n, sizeof(T)); }
-    bool Grow(uint32_t n) override { return PlainGrow(n, sizeof(T)); }
+    uint32_t Capacity() override { return PlainCapacity(*this, sizeof(T)); }
+    bool Shrink(uint32_t n) override { return PlainShrink(*this, n, sizeof(T)); }
+    bool Grow(uint32_t n) override { return PlainGrow(*this, n, sizeof(T)); }
     void CopyElements(void* dst, const void* src, uint32_t n) override {
         ArrayCopyElements(dst, src, n, sizeof(T));
     }
