@@ -10,8 +10,8 @@
 
 // The voice volume is the channel volume (with the tremolo offset) scaled by the volume envelope,
 // the fade-out, the master volume and the global volume. Everything at full gives 252.
-void ModulePlayer::SetChannelVolume(uint8_t channelVolume) {
-    ChannelState* channel = currentChannel;
+void ModulePlayer::SetChannelVolume(ModulePlayer& player, uint8_t channelVolume) {
+    ChannelState* channel = player.currentChannel;
     if (channel->voice == nullptr) return;
     int32_t t = static_cast<int32_t>(channelVolume) + channel->tremoloOffset;
     if (t < 0) t = 0;
@@ -21,7 +21,7 @@ void ModulePlayer::SetChannelVolume(uint8_t channelVolume) {
     uint32_t a = (static_cast<uint32_t>(channel->envelopeVolume) * channel->fadeVolume *
                   static_cast<uint32_t>(t)) >>
                  16;
-    uint32_t voiceVolume = (a * masterVolume * globalVolume) >> 23;
+    uint32_t voiceVolume = (a * player.masterVolume * player.globalVolume) >> 23;
     channel->voice->owner->setVoiceVolume(channel->voice, static_cast<uint8_t>(voiceVolume));
 }
 
@@ -49,11 +49,11 @@ void ModulePlayer::VolumeDown(int32_t amount) {
 // With a panning envelope the sent pan moves from the channel panning toward the side the envelope
 // points to, in proportion to the room left on that side. Without one, the flag-0 call (note start
 // and every tick) leaves the channel panning alone.
-void ModulePlayer::SetChannelPanning(int8_t pan, uint8_t always) {
+void ModulePlayer::SetChannelPanning(ModulePlayer& player, int8_t pan, uint8_t always) {
     // -128 would mean "the sample's default" to playSample: the channel keeps -127 instead.
     pan = StoredPan(pan);
-    ChannelState* channel = currentChannel;
-    Instrument* instrument = InstrumentByNumber(channel->instrument);
+    ChannelState* channel = player.currentChannel;
+    Instrument* instrument = InstrumentByNumber(player, channel->instrument);
     int32_t sent;
     if (instrument != nullptr && (instrument->envelopeFlags & PanningEnvelopeOn)) {
         channel->panning = pan;

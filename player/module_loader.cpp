@@ -167,9 +167,10 @@ void ModulePlayer::unload() {
 // The look-ups bound every index by the loaded tables, so that no cell, order position or note
 // can reach outside them.
 
-Instrument* ModulePlayer::InstrumentByNumber(uint16_t number) const {
-    if (number == 0 || number > instrumentCount || instruments == nullptr) return nullptr;
-    return &instruments[number - 1];
+Instrument* ModulePlayer::InstrumentByNumber(const ModulePlayer& player, uint16_t number) {
+    if (number == 0 || number > player.instrumentCount || player.instruments == nullptr)
+        return nullptr;
+    return &player.instruments[number - 1];
 }
 
 PatternCell* ModulePlayer::PatternStartOfOrder(uint32_t position) const {
@@ -179,8 +180,9 @@ PatternCell* ModulePlayer::PatternStartOfOrder(uint32_t position) const {
 }
 
 // The sample map covers notes 1 to 120; the loader has checked that every entry names a sample.
-SampleInfo* ModulePlayer::SampleInfoForNote(uint16_t instrument, uint8_t note) const {
-    const Instrument* record = InstrumentByNumber(instrument);
+SampleInfo* ModulePlayer::SampleInfoForNote(const ModulePlayer& player, uint16_t instrument,
+                                            uint8_t note) {
+    const Instrument* record = InstrumentByNumber(player, instrument);
     if (record == nullptr || note < 1 || note > InstrumentMapNotes) return nullptr;
-    return &sampleInfos[record->sampleMap[note - 1]];
+    return &player.sampleInfos[record->sampleMap[note - 1]];
 }

@@ -38,9 +38,20 @@ public:
     // failed (LoadCheckText gives its text).
     bool load(uint8_t* image, uint32_t imageSize);
     void unload();  // stops the player, then releases everything load built
-    Instrument* InstrumentByNumber(uint16_t number) const;      // 0 gives none
+    // InstrumentByNumber, SampleInfoForNote, PeriodFromNote, SetChannelFrequency,
+    // SetChannelVolume and SetChannelPanning are inline members that call their static overload
+    // with the player as first argument: they have many callers, and a 32-bit x86 build passes a
+    // member function's arguments on the stack, a static function's in registers.
+    Instrument* InstrumentByNumber(uint16_t number) const {  // 0 gives none
+        return InstrumentByNumber(*this, number);
+    }
     PatternCell* PatternStartOfOrder(uint32_t position) const;  // none for markers and bad entries
-    SampleInfo* SampleInfoForNote(uint16_t instrument, uint8_t note) const;
+    SampleInfo* SampleInfoForNote(uint16_t instrument, uint8_t note) const {
+        return SampleInfoForNote(*this, instrument, note);
+    }
+    static Instrument* InstrumentByNumber(const ModulePlayer& player, uint16_t number);
+    static SampleInfo* SampleInfoForNote(const ModulePlayer& player, uint16_t instrument,
+                                         uint8_t note);
 
     // ---- Song clock (song_clock.cpp) ----
     static bool PlayerTick(void* key, void* user, uint32_t tickIndex);  // a RateFunction
@@ -56,16 +67,22 @@ public:
     void TriggerNote(uint32_t startFrame);
 
     // ---- Pitch model (pitch.cpp) ----
-    uint16_t PeriodFromNote(uint8_t note, uint16_t instrument);
+    uint16_t PeriodFromNote(uint8_t note, uint16_t instrument) {
+        return PeriodFromNote(*this, note, instrument);
+    }
+    static uint16_t PeriodFromNote(ModulePlayer& player, uint8_t note, uint16_t instrument);
     uint32_t FrequencyFromPeriod(uint16_t period) const;
     uint8_t NoteFromPeriod(uint16_t period);
-    void SetChannelFrequency(uint16_t period);
+    void SetChannelFrequency(uint16_t period) { SetChannelFrequency(*this, period); }
+    static void SetChannelFrequency(ModulePlayer& player, uint16_t period);
     void SlidePeriodDown(uint16_t amount);  // the pitch rises
     void SlidePeriodUp(uint16_t amount);    // the pitch falls
 
     // ---- Channel output: volume, panning and envelopes (channel_output.cpp) ----
-    void SetChannelVolume(uint8_t channelVolume);
-    void SetChannelPanning(int8_t pan, uint8_t always);
+    void SetChannelVolume(uint8_t channelVolume) { SetChannelVolume(*this, channelVolume); }
+    static void SetChannelVolume(ModulePlayer& player, uint8_t channelVolume);
+    void SetChannelPanning(int8_t pan, uint8_t always) { SetChannelPanning(*this, pan, always); }
+    static void SetChannelPanning(ModulePlayer& player, int8_t pan, uint8_t always);
     void RefreshAllVolumes();
     void VolumeUp(int32_t amount);
     void VolumeDown(int32_t amount);

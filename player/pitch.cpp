@@ -13,24 +13,24 @@
 #include "player/pitch_tables.h"
 #include "player/sample_info.h"
 
-uint16_t ModulePlayer::PeriodFromNote(uint8_t note, uint16_t instrument) {
+uint16_t ModulePlayer::PeriodFromNote(ModulePlayer& player, uint8_t note, uint16_t instrument) {
     // Tuning and relative note come from the sample that the note map names; the pitch from note.
     uint32_t tuning = 0;
     int8_t relativeNote = 0;
-    Instrument* record = InstrumentByNumber(instrument);
+    Instrument* record = InstrumentByNumber(player, instrument);
     if (record != nullptr) {
         // The map entry of note n is byte 64 + n of the record; notes past the note map read on
         // into the sample map, as the record's layout puts it there.
         uint8_t mapped =
             reinterpret_cast<const uint8_t*>(record)[offsetof(Instrument, noteMap) + note];
-        if (SampleInfo* info = SampleInfoForNote(instrument, mapped)) {
+        if (SampleInfo* info = SampleInfoForNote(player, instrument, mapped)) {
             tuning = info->tuning;
             relativeNote = info->relativeNote;
         }
     }
     uint8_t n = static_cast<uint8_t>(note + relativeNote);
 
-    switch (PitchModeOf(songFlags)) {
+    switch (PitchModeOf(player.songFlags)) {
         case PitchMode::Linear:
             return static_cast<uint16_t>(LinearLowestPeriod + LinearPeriodsPerSemitone -
                                          (n - 1u) * LinearPeriodsPerSemitone - (tuning >> 1));
@@ -161,9 +161,9 @@ void ModulePlayer::SlidePeriodUp(uint16_t amount) {
     SetChannelFrequency(currentChannel->period);
 }
 
-void ModulePlayer::SetChannelFrequency(uint16_t period) {
-    ChannelState* channel = currentChannel;
-    channel->frequency = FrequencyFromPeriod(period);
+void ModulePlayer::SetChannelFrequency(ModulePlayer& player, uint16_t period) {
+    ChannelState* channel = player.currentChannel;
+    channel->frequency = player.FrequencyFromPeriod(period);
     if (channel->voice != nullptr)
         channel->voice->owner->setVoiceFrequency(channel->voice, channel->frequency);
 }
