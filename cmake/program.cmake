@@ -26,8 +26,6 @@ set(program_fast_sources ${program_sources})
 list(FILTER program_fast_sources INCLUDE REGEX "/audio/mono8_stereo_linear[^/]*\\.cpp$")
 list(REMOVE_ITEM program_sources ${program_fast_sources})
 
-# One static library, so that the linker takes only the objects the program refers to (the
-# layers also hold what only the tools and tests use).
 # A 4-byte stack alignment is what Windows gives a 32-bit thread anyway; the compiler realigns the
 # stack only in the functions that keep 16-byte values there. Functions called once stay calls:
 # inlined, their callers' register and stack handling grows by more than the call costs.
@@ -39,9 +37,12 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
 endif()
 add_library(vxprogram_fast OBJECT ${program_fast_sources})
 target_compile_options(vxprogram_fast PRIVATE ${program_flags} -O3)
+# One static library, so that the linker takes only the objects the program refers to (the
+# layers also hold what only the tools and tests use).
 add_library(vxprogram STATIC ${program_sources} $<TARGET_OBJECTS:vxprogram_fast>)
 target_compile_options(vxprogram PRIVATE ${program_flags} -Oz)
-# Every mixing routine but the played one through one loop for all formats (same bits, less code).
+# Every mixing routine but the played one, and the conversion to every output format, through one
+# loop each that takes the format at run time (same bits, less code).
 target_compile_definitions(vxprogram PRIVATE VX_COMPACT_MIXING=1)
 target_link_libraries(vxprogram PUBLIC ${program_libs})
 # The 64-bit division helpers are called only from the code that link-time optimisation generates,
@@ -101,13 +102,7 @@ function(add_program name song)
     target_link_options(${name} PRIVATE -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/program.ld)
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/program.ld)
   endif()
-  # The unwind tables (.eh_frame, .eh_fram once stripped) that runtime objects bring along
-  # (libstdc++'s operator delete): nothing reads them without exceptions and the C runtime's
-  # start-up code.
-  add_custom_command(TARGET ${name} POST_BUILD
-                     COMMAND ${CMAKE_OBJCOPY} --wildcard --remove-section .eh_fram* $<TARGET_FILE:${name}>
-                     COMMAND ${compact_headers} $<TARGET_FILE:${name}>
-                     VERBATIM)
+  add_custom_command(TARGET ${name} POST_BUILD COMMAND ${compact_headers} $<TARGET_FILE:${name}> VERBATIM)
   add_dependencies(${name} compact_headers_tool)
   set_property(TARGET ${name} PROPERTY INTERPROCEDURAL_OPTIMIZATION ON)
 endfunction()

@@ -21,11 +21,10 @@ T* NewObject(Args&&... args) {
     return new (block) T(std::forward<Args>(args)...);
 }
 
-// A class with a virtual destructor also gets a deleting destructor, which frees through the
-// class's operator delete. The roots of the class families declare it as MemFree, where every
-// object's block comes from: nothing deletes objects with a delete expression.
-
-// Runs the (virtual) destructor of object and, with DestroyAndFree, frees its block.
+// Runs the (virtual) destructor of object and, with DestroyAndFree, frees its block. Nothing
+// deletes objects with a delete expression; still, a class with a virtual destructor gets a
+// deleting destructor, which frees through the class's operator delete: the roots of the class
+// families declare it as MemFree, where every object's block comes from.
 template <class T>
 void DestroyObject(T* object, uint32_t flags) {
     if (object == nullptr) return;
