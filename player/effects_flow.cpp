@@ -1,6 +1,7 @@
 // Song flow commands: position jump, pattern break, pattern loop, pattern delay, speed and tempo.
 // They write the song position fields that the row processing applies after the last channel,
-// so the last such write in a row wins.
+// so the last such write in a row wins; only a loop end gives way to a jump or break anywhere in
+// its row.
 #include "player/effect_handlers.h"
 #include "player/module_format.h"
 #include "player/module_player.h"
@@ -11,14 +12,15 @@ void PositionJump(ModulePlayer& player, uint16_t value) {
     player.nextRow = 0;
     player.orderPos = static_cast<uint8_t>(value < player.orderCount ? value : 0);
     player.nextRowPtr = player.AdvanceOrder();
-    player.jumpThisRow = 1;
+    player.jumpThisRow |= RowJumped;
 }
 
 // Command 21: the next row is row x * 10 + y of the next order position, or of the position a
 // jump in the same row chose.
 void PatternBreak(ModulePlayer& player, uint16_t value) {
     uint8_t row = static_cast<uint8_t>(HighNibble(value) * 10 + LowNibble(value));
-    if (player.jumpThisRow == 0) {
+    player.jumpThisRow |= RowBroke;
+    if ((player.jumpThisRow & RowJumped) == 0) {
         const uint32_t next = player.currentOrder + 1u;
         player.orderPos = static_cast<uint8_t>(next < player.orderCount ? next : 0);
     }
@@ -72,10 +74,11 @@ void PatternLoop(ModulePlayer& player, uint16_t value) {
         }
     }
     if (channel.loopCount != 0 && channel.loopDone == 0) {
-        // Back within the order being played, also after a jump or break earlier in the row: the
-        // mark's row pointer belongs to this order's pattern.
-        player.ContinueInCurrentOrder(const_cast<PatternCell*>(channel.loopRowStart),
-                                      channel.loopRow);
+        // Back within the order being played, unless a jump or break in the row has chosen where
+        // the song goes on: those win over a loop end wherever they stand in the row.
+        if (player.jumpThisRow == 0)
+            player.ContinueInCurrentOrder(const_cast<PatternCell*>(channel.loopRowStart),
+                                          channel.loopRow);
     } else {
         channel.loopDone = 1;
     }

@@ -16,6 +16,10 @@ struct SampleInfo;
 constexpr uint8_t RowRepeatStart = 1;  // start repeating after this row
 constexpr uint8_t RowRepeatStop = 2;   // the last repeat has played
 
+// The position commands a row has run so far, as bits of jumpThisRow.
+constexpr uint8_t RowJumped = 1;  // a position jump chose the order
+constexpr uint8_t RowBroke = 2;   // a pattern break chose the row
+
 // Plays a module on the current sound system. All its work happens in PlayerTick, a rate callback
 // of the sound system at tempo * 2 / 5 Hz. The per-channel routines take no channel argument:
 // they work on currentChannel, which every per-channel loop sets before it works on a channel and
@@ -157,7 +161,7 @@ public:
     PatternCell* rowStart;    // first cell of the row being processed
     PatternCell* cellPtr;     // the cell being processed; between rows, the next row's first cell
     PatternCell* nextRowPtr;  // where the next row starts; position commands overwrite it
-    uint8_t jumpThisRow;
+    uint8_t jumpThisRow;      // RowJumped and RowBroke bits
     uint8_t rowRepeat;
     uint8_t rowRepeatRequest;  // RowRepeatStart, RowRepeatStop or 0
     uint8_t rowRepeatCount;

@@ -26,8 +26,10 @@ bool ModulePlayer::PlayerTick(void* /*key*/, void* user, uint32_t /*tickIndex*/)
         player.nextRow = static_cast<uint8_t>(player.nextRow + 1);
         player.currentPattern = static_cast<uint8_t>(player.orderList[player.orderPos]);
         player.ProcessRow();
-        // The row count of the pattern just played decides, even when a command moved the position.
-        if (player.nextRow >= player.patternRows[player.currentPattern]) {
+        // The row count of the pattern that plays next decides: the one just played, or the one
+        // a jump or break moved to (which has the row a break named, or the break chose row 0).
+        const uint32_t nextPattern = player.orderList[player.orderPos] & 0xFF;
+        if (player.nextRow >= player.patternRows[nextPattern]) {
             player.orderPos = static_cast<uint8_t>(player.orderPos + 1);
             player.nextRow = 0;
             player.cellPtr = player.AdvanceOrder();

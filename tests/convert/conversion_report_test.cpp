@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/convert/conversion_report.h"
@@ -55,6 +56,31 @@ TEST(SongWalk, FollowsBreaksAndForwardJumpsAndStopsWhereTheSongRepeats) {
     EXPECT_EQ(played[2].tempo, 125);
     EXPECT_EQ(played[3].tempo, 144);
     EXPECT_EQ(played.back().tempo, 144);
+}
+
+// The walk goes on where the player does: at the break's row of the next order's pattern, or at
+// its row 0 when the pattern has no such row; a jump after a break goes on at the jump's row 0.
+TEST(SongWalk, BreaksGoOnWhereThePlayerDoes) {
+    struct Case {
+        std::vector<std::pair<uint8_t, uint8_t>> effects;  // on row 1, channel by channel
+        std::pair<uint32_t, uint32_t> next;                // pattern and row
+    };
+    const Case cases[] = {
+        {{{0xD, 0x08}}, {1, 8}},            // into a longer pattern
+        {{{0xD, 0x20}}, {1, 0}},            // past the end of the pattern reached
+        {{{0xB, 2}, {0xD, 0x03}}, {2, 3}},  // a jump, then a break
+        {{{0xD, 0x03}, {0xB, 2}}, {2, 0}},  // a break, then a jump
+    };
+    for (const Case& c : cases) {
+        TrackerModule song = Song(2, 16, {0, 1, 2}, 3);
+        song.patterns[0] = TrackerPattern{4, std::vector<TrackerCell>(4 * 2)};
+        for (uint32_t channel = 0; channel < c.effects.size(); ++channel)
+            Effect(song, 0, 1, channel, c.effects[channel].first, c.effects[channel].second);
+        const std::vector<PlayedRow> played = WalkSong(song);
+        ASSERT_GT(played.size(), 2u);
+        EXPECT_EQ(std::make_pair(played[2].pattern, played[2].row), c.next)
+            << int(c.effects[0].first) << " " << int(c.effects[0].second);
+    }
 }
 
 TEST(SongWalk, AnOrderListWithoutJumpsPlaysEveryRowOnce) {

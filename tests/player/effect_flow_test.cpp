@@ -54,6 +54,15 @@ TEST_F(EffectFlowTest, PatternBreakPastThePatternEndStartsAtRowZero) {
     EXPECT_EQ(Channel().note, 49u);
 }
 
+// A 4-row pattern that breaks to row 8 goes on at row 8 of the 16-row pattern of the next order.
+TEST_F(EffectFlowTest, PatternBreakIntoALongerPattern) {
+    ModuleContent content = EffectModule(1, 16, 1, 3);
+    content.patterns[0] = ModulePattern::Empty(4, 1);
+    content.patterns[0].cell(1, 0, 1) = EffectCell(0, 0, E::PatternBreak, 0x08);
+    Start(content);
+    EXPECT_EQ(Play(5), (std::vector<Position>{{0, 0}, {0, 1}, {1, 8}, {1, 9}, {1, 10}}));
+}
+
 // A jump and a break in one row: with the jump first the song goes on at the break's row of the
 // jump's order; with the break first the jump's row 0 wins.
 TEST_F(EffectFlowTest, JumpAndBreakInOneRow) {
@@ -145,22 +154,21 @@ TEST_F(EffectFlowTest, PatternDelayCountIsShared) {
 }
 
 // A row that ends a loop and repeats itself: the repeat finishes first, then the loop's jump
-// applies, and the end mark counts once per visit of the row. With the loop in the last pattern
-// and a jump before it in the row, the song never leaves the pattern it is playing.
+// applies, and the end mark counts once per visit of the row. A jump in the row wins over the
+// loop end: after the repeat the song goes on at the jump's order.
 TEST_F(EffectFlowTest, LoopEndAndRowRepeatInOneRow) {
     struct Case {
         const char* name;
         uint8_t loopCount;
         uint8_t repeat;
-        bool jumpFirst;  // a jump to the longer pattern 0 in the channel before: taken when the
-                         // loop is done
+        bool jumpFirst;  // a jump to order 0 in the channel before, whose row 0 jumps back
         std::vector<int> rows;
     };
     const Case cases[] = {
         {"loop 1, repeat 1", 1, 1, false, {0, 1, 2, 2, 1, 2, 2, 3, 0}},
         {"loop 2, repeat 1", 2, 1, false, {0, 1, 2, 2, 1, 2, 2, 1, 2, 2, 3, 0}},
         {"loop 1, repeat 2", 1, 2, false, {0, 1, 2, 2, 2, 1, 2, 2, 2, 3, 0}},
-        {"jump, loop 1, repeat 1", 1, 1, true, {0, 1, 2, 2, 1, 2, 2, 0, 0}},
+        {"jump, loop 1, repeat 1", 1, 1, true, {0, 1, 2, 2, 0, 0, 1, 2, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,5 +186,55 @@ TEST_F(EffectFlowTest, LoopEndAndRowRepeatInOneRow) {
             rows.push_back(p.second);
         rows.erase(rows.begin());  // order 0, row 0 jumps to order 1
         EXPECT_EQ(rows, c.rows);
+    }
+}
+
+// Position commands of one row, across channels and in the two columns of one cell: a jump or a
+// break wins over a loop end wherever it stands; between jumps and breaks the later write wins,
+// a break after a jump keeping the jump's order.
+TEST_F(EffectFlowTest, PositionCommandsInOneRow) {
+    struct Command {
+        uint32_t channel;  // a channel's second command goes into its second column
+        E command;
+        uint8_t parameter;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Command> commands;
+        Position next;
+    };
+    const Case cases[] = {
+        {"loop end alone", {{1, E::PatternLoop, 1}}, {0, 0}},
+        {"jump, loop end, break",
+         {{0, E::PositionJump, 2}, {1, E::PatternLoop, 1}, {2, E::PatternBreak, 0x04}},
+         {2, 4}},
+        {"loop end, break", {{1, E::PatternLoop, 1}, {2, E::PatternBreak, 0x04}}, {1, 4}},
+        {"break, loop end", {{1, E::PatternBreak, 0x04}, {2, E::PatternLoop, 1}}, {1, 4}},
+        {"jump, break, loop end",
+         {{0, E::PositionJump, 2}, {1, E::PatternBreak, 0x04}, {2, E::PatternLoop, 1}},
+         {2, 4}},
+        {"jump, loop end", {{0, E::PositionJump, 2}, {1, E::PatternLoop, 1}}, {2, 0}},
+        {"cell: jump | break", {{0, E::PositionJump, 2}, {0, E::PatternBreak, 0x04}}, {2, 4}},
+        {"cell: break | jump", {{0, E::PatternBreak, 0x04}, {0, E::PositionJump, 2}}, {2, 0}},
+        {"cell: break | break", {{0, E::PatternBreak, 0x04}, {0, E::PatternBreak, 0x06}}, {1, 6}},
+        {"cell: loop end | break", {{0, E::PatternLoop, 1}, {0, E::PatternBreak, 0x04}}, {1, 4}},
+        {"cell: break | loop end", {{0, E::PatternBreak, 0x04}, {0, E::PatternLoop, 1}}, {1, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModuleContent content = EffectModule(3, 8, 1, 3);
+        for (uint32_t channel = 0; channel < 3; ++channel)
+            content.patterns[0].cell(0, channel, 3) = EffectCell(0, 0, E::PatternLoop, 0);
+        for (const Command& command : c.commands) {
+            PatternCell& cell = content.patterns[0].cell(2, command.channel, 3);
+            if (cell.effect1 == 0) {
+                cell = EffectCell(0, 0, command.command, command.parameter);
+            } else {
+                cell.effect2 = Fx(command.command);
+                cell.param2 = command.parameter;
+            }
+        }
+        Start(content);
+        EXPECT_EQ(Play(4).back(), c.next);
     }
 }

@@ -29,6 +29,7 @@ std::vector<PlayedRow> WalkSong(const TrackerModule& song) {
             if (cell.effect == kPositionJump) {
                 jump = true;
                 jumpOrder = cell.param;
+                breakRow = 0;  // a jump after a break goes on at row 0
             }
             if (cell.effect == kPatternBreak) {
                 brk = true;
@@ -38,7 +39,11 @@ std::vector<PlayedRow> WalkSong(const TrackerModule& song) {
         played.push_back(PlayedRow{p, row, tempo});
         if (jump || brk) {
             order = jump ? jumpOrder : order + 1;
-            row = brk ? breakRow : 0;
+            row = breakRow;
+            // A break past the end of the pattern it reaches starts that pattern at row 0.
+            if (order < song.orders.size() && song.orders[order] < song.patterns.size() &&
+                row >= song.patterns[song.orders[order]].rows)
+                row = 0;
         } else {
             ++row;
         }
