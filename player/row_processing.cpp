@@ -65,8 +65,11 @@ void ApplyNoteColumns(ModulePlayer& player) {
     if (player.cellInstrument != 0) {
         channel.instrument = player.cellInstrument;
         player.InitEnvelopes();
-        SampleInfo* info =
-            player.SampleInfoForNote(channel.instrument, static_cast<uint8_t>(channel.note));
+        // Before the channel's first note (or after the song's restart cleared it) the sample
+        // of the instrument's first mapped note gives the defaults, so that a note without
+        // instrument after this cell sounds.
+        const uint8_t note = channel.note != 0 ? static_cast<uint8_t>(channel.note) : 1;
+        SampleInfo* info = player.SampleInfoForNote(channel.instrument, note);
         if (info != nullptr) {
             player.SetChannelPanning(info->defaultPanning, 0);
             if (player.cellHasVolume == 0 &&

@@ -134,6 +134,29 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(caseInfo.param.name);
     });
 
+// An instrument alone on a channel that has had no note (a fresh channel, or one the song's
+// restart cleared) takes the default volume of the sample of its first mapped note, so that a
+// note-only cell after it sounds, although that note maps to another sample.
+TEST_F(PlayerTest, InstrumentAloneBeforeAnyNoteTakesTheFirstMappedSample) {
+    ModuleContent content = SongModule(1, 2);
+    content.initialSpeed = 1;
+    content.samples.push_back(ConstantSample(32, 128, 90));
+    for (uint32_t n = 48; n < InstrumentMapNotes; ++n) content.instruments[0].sampleMap[n] = 1;
+    content.patterns[0].cell(0, 0, 1) = SongCell(1, 0);
+    content.patterns[0].cell(1, 0, 1) = SongCell(0, 49);
+    Load(content);
+    for (int pass = 0; pass < 2; ++pass) {  // the second pass follows the song's restart
+        SCOPED_TRACE(pass);
+        Tick();
+        EXPECT_EQ(Channel().note, 0u);
+        EXPECT_EQ(Channel().volume, SampleDefaultVolume);
+        Tick();
+        ASSERT_NE(Channel().voice, nullptr);
+        EXPECT_EQ(Channel().voice->sample, player->sampleInfos[1].sampleHandle);
+        EXPECT_GT(Channel().voice->volume, 0);
+    }
+}
+
 TEST_F(PlayerTest, InstrumentAloneWithTonePortamentoDoesNotReplay) {
     ModuleContent content = SongModule(1, 4);
     content.instrumentFlags = InstrumentReplaysNote;
