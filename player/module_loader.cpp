@@ -6,6 +6,7 @@
 #include "player/module_check.h"
 #include "player/module_format.h"
 #include "player/module_player.h"
+#include "player/pitch_tables.h"
 #include "player/sample_info.h"
 
 namespace {
@@ -48,6 +49,7 @@ bool ModulePlayer::load(uint8_t* image, uint32_t imageSize) {
     ModuleLayout layout;
     if (!CheckModuleImage(image, imageSize, &layout, &loadFailure)) return false;
     const ModuleHeader& header = layout.header;
+    FillPitchTables();
 
     // A player holds one module: a second load first releases the first one.
     if (channels != nullptr) unload();

@@ -104,9 +104,13 @@ uint8_t ModulePlayer::NoteFromPeriod(uint16_t period) {
     switch (PitchModeOf(songFlags)) {
         case PitchMode::Linear:
             // The inverse of PeriodFromNote's LinearLowestPeriod + 64 - (n - 1) * 64: hence the
-            // shift by 6 (64 period units per semitone) and the 2.
-            return static_cast<uint8_t>(((LinearLowestPeriod - (tuning >> 1) - period) >> 6) + 2 -
-                                        relativeNote);
+            // shift by 6 (64 period units per semitone) and the 2. Adding just under half a
+            // semitone first gives the nearest note to a period between two, an exact tie going
+            // to the lower note.
+            return static_cast<uint8_t>(
+                ((LinearLowestPeriod - (tuning >> 1) - period + LinearPeriodsPerSemitone / 2 - 1) >>
+                 6) +
+                2 - relativeNote);
         case PitchMode::AmigaFinetune:
             if (period == 0) return 0;
             return static_cast<uint8_t>(NearestFinetuneNote(period, (tuning >> 4) & 0x0F) -

@@ -2,22 +2,10 @@
 
 namespace {
 
-// The two computed tables, filled together on first use: a function-local object needs no static
-// constructor (the program runs none) and is filled before anything can read it.
-struct ComputedPitchTables {
-    PeriodTableArray periods;
-    LinearFrequencyTableArray linearFrequencies;
-
-    ComputedPitchTables() {
-        FillPeriodTable(periods);
-        FillLinearFrequencyTable(linearFrequencies);
-    }
-};
-
-const ComputedPitchTables& Computed() {
-    static const ComputedPitchTables tables;
-    return tables;
-}
+// The two computed tables: zero until FillPitchTables, so that the program needs no static
+// constructor (it runs none) and nothing fills them while a song plays.
+PeriodTableArray periods;
+LinearFrequencyTableArray linearFrequencies;
 
 static_assert(BuildPeriodTable()[0] == 54784 && BuildPeriodTable()[60] == 1712 &&
               BuildPeriodTable()[143] == 14);
@@ -43,12 +31,18 @@ constexpr std::array<uint16_t, FinetunePeriodTableSize> BuildFinetunePeriodTable
 
 }  // namespace
 
+void FillPitchTables() {
+    if (periods[0] != 0) return;  // filled by an earlier load: the tables are only read from now on
+    FillPeriodTable(periods);
+    FillLinearFrequencyTable(linearFrequencies);
+}
+
 const PeriodTableArray& PeriodTable() {
-    return Computed().periods;
+    return periods;
 }
 
 const LinearFrequencyTableArray& LinearFrequencyTable() {
-    return Computed().linearFrequencies;
+    return linearFrequencies;
 }
 
 const std::array<uint16_t, FinetunePeriodTableSize> FinetunePeriodTable =

@@ -11,6 +11,9 @@ constexpr uint32_t FinetuneRateTableSize = 16;
 using PeriodTableArray = std::array<uint16_t, PeriodTableSize>;
 using LinearFrequencyTableArray = std::array<uint16_t, LinearFrequencyTableSize>;
 
+// Computes PeriodTable and LinearFrequencyTable once; the module loader calls it, so the tables
+// are filled before a song plays and only read while it plays.
+void FillPitchTables();
 // Amiga period of each note; entry k is the period of note k + 1 (the lowest pitch first).
 const PeriodTableArray& PeriodTable();
 // Frequency of one octave in 768 steps: entry i is 16726 * 2^(i / 768) + 0.001, rounded down.
@@ -20,9 +23,9 @@ extern const std::array<uint16_t, FinetunePeriodTableSize> FinetunePeriodTable;
 // The AmigaMode tuning for each of the finetune values 0..15.
 extern const std::array<uint16_t, FinetuneRateTableSize> FinetuneRateTable;
 
-// PeriodTable and LinearFrequencyTable are computed on their first use rather than stored in the
-// program. The Fill routines compute them; they are constant expressions too, so that the tables
-// computed at run time can be compared with the Build results the compiler computes.
+// PeriodTable and LinearFrequencyTable are computed at load rather than stored in the program.
+// The Fill routines compute them; they are constant expressions too, so that the tables computed
+// at run time can be compared with the Build results the compiler computes.
 
 // Periods of the twelve semitones of the octave of note 61, the base of PeriodTable.
 constexpr uint16_t OctavePeriods[12] = {1712, 1616, 1524, 1440, 1356, 1280,

@@ -71,7 +71,10 @@ struct NearestCase {
     uint8_t note;
 };
 
-class NearestNotes : public ::testing::TestWithParam<NearestCase> {};
+class NearestNotes : public ::testing::TestWithParam<NearestCase> {
+protected:
+    void SetUp() override { FillPitchTables(); }
+};
 
 TEST_P(NearestNotes, TiesGoToTheHigherNote) {
     EXPECT_EQ(NearestNote(GetParam().period), GetParam().note);
@@ -110,8 +113,13 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, NotesFromPeriods,
     ::testing::Values(
         NoteFromPeriodCase{"LinearExact", Mode::Linear, 128, 4608, 49},
-        NoteFromPeriodCase{"LinearBetweenGivesLower", Mode::Linear, 128, 4608 - 63, 49},
-        NoteFromPeriodCase{"LinearNextNote", Mode::Linear, 128, 4608 - 64, 50},
+        // A period between two notes gives the nearest note, an exact tie the lower one.
+        NoteFromPeriodCase{"LinearNearestAbove", Mode::Linear, 128, 4608 + 4, 49},
+        NoteFromPeriodCase{"LinearNearestBelow", Mode::Linear, 128, 4608 - 31, 49},
+        NoteFromPeriodCase{"LinearTieGoesDown", Mode::Linear, 128, 4608 - 32, 49},
+        NoteFromPeriodCase{"LinearTieBelowGoesDown", Mode::Linear, 128, 4608 + 32, 48},
+        NoteFromPeriodCase{"LinearNextNote", Mode::Linear, 128, 4608 - 33, 50},
+        NoteFromPeriodCase{"LinearFinetuned", Mode::Linear, 200, 4572 + 20, 49},
         NoteFromPeriodCase{"FinetuneExact", Mode::AmigaFinetune, 128, 1705, 49},
         // A period no table value matches, as after a slide, gives the nearest note.
         NoteFromPeriodCase{"FinetuneNearestBelow", Mode::AmigaFinetune, 128, 1704, 49},
@@ -156,22 +164,41 @@ TEST_F(PlayerTest, NoteFromPeriodIsTheInverseOfPeriodFromNote) {
     }
 }
 
-// AmigaFinetuneMode: an arpeggio after a slide steps from the note nearest to the slid period
-// (1705 - 4 = 1701, nearest note 49) instead of note 0.
-TEST_F(PlayerTest, FinetuneArpeggioAfterASlideStepsFromTheNearestNote) {
-    ModuleContent content = SongModule(1, 4, 1, AmigaFinetuneMode);
-    content.initialSpeed = 2;
-    content.patterns[0].cell(0, 0, 1) = SongCell(1, 49, EffectCommand::PortamentoUp, 1);
-    content.patterns[0].cell(1, 0, 1) = SongCell(0, 0, EffectCommand::Arpeggio, 0x47);
-    Load(content);
-    Tick(2);
-    EXPECT_EQ(Channel().period, 1701);
-    Tick();
-    EXPECT_EQ(Channel().arpeggioBaseNote, 49u);
-    ASSERT_NE(Channel().voice, nullptr);
-    EXPECT_EQ(Channel().voice->frequency, 14317456u / 1705);  // step 0 plays the base note
-    Tick();
-    EXPECT_EQ(Channel().voice->frequency, 14317456u / player->PeriodFromNote(53, 1));
+// An arpeggio after a slide steps from the note nearest to the slid period, in every mode: 49
+// after 4608 + 4 in LinearMode (not 48, almost a semitone lower), after 1705 - 4 in
+// AmigaFinetuneMode (not note 0) and after 1712 + 4 in AmigaMode.
+TEST_F(PlayerTest, ArpeggioAfterASlideStepsFromTheNearestNote) {
+    struct Case {
+        uint32_t songFlags;
+        uint32_t tuning;
+        EffectCommand slide;
+        uint16_t slidPeriod;
+    };
+    const Case cases[] = {{LinearMode, 128, EffectCommand::PortamentoDown, 4612},
+                          {AmigaFinetuneMode, 128, EffectCommand::PortamentoUp, 1701},
+                          {0, 8363, EffectCommand::PortamentoDown, 1716}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.songFlags);
+        ModuleContent content = SongModule(1, 4, 1, c.songFlags);
+        content.samples[0].tuning = c.tuning;
+        content.initialSpeed = 2;
+        const uint8_t note = c.songFlags == 0 ? 61 : 49;
+        content.patterns[0].cell(0, 0, 1) = SongCell(1, note, c.slide, 1);
+        content.patterns[0].cell(1, 0, 1) = SongCell(0, 0, EffectCommand::Arpeggio, 0x47);
+        Load(content);
+        Tick(2);
+        EXPECT_EQ(Channel().period, c.slidPeriod);
+        Tick();
+        EXPECT_EQ(Channel().arpeggioBaseNote, note);
+        ASSERT_NE(Channel().voice, nullptr);
+        // Step 0 plays the base note, step 1 four semitones above it.
+        EXPECT_EQ(Channel().voice->frequency,
+                  player->FrequencyFromPeriod(player->PeriodFromNote(note, 1)));
+        Tick();
+        EXPECT_EQ(Channel().voice->frequency,
+                  player->FrequencyFromPeriod(player->PeriodFromNote(note + 4, 1)));
+        Unload();
+    }
 }
 
 struct SlideCase {
@@ -224,7 +251,21 @@ TEST_F(PlayerTest, SetChannelFrequencySendsToTheVoiceAndKeepsThePeriod) {
     EXPECT_EQ(channel.voice->frequency, 16726u);
 }
 
-TEST(PitchTables, LinearFrequencyTableFollowsItsDefinition) {
+// Loading a module fills the computed tables, so that nothing fills them while a song plays.
+TEST_F(PlayerTest, LoadFillsThePitchTables) {
+    const_cast<PeriodTableArray&>(PeriodTable()).fill(0);
+    const_cast<LinearFrequencyTableArray&>(LinearFrequencyTable()).fill(0);
+    Load(SongModule());
+    EXPECT_EQ(PeriodTable(), BuildPeriodTable());
+    EXPECT_EQ(LinearFrequencyTable(), BuildLinearFrequencyTable());
+}
+
+class PitchTables : public ::testing::Test {
+protected:
+    void SetUp() override { FillPitchTables(); }
+};
+
+TEST_F(PitchTables, LinearFrequencyTableFollowsItsDefinition) {
     for (uint32_t i = 0; i < LinearFrequencyTableSize; ++i) {
         long double exact = 16726.0L * std::exp2(static_cast<long double>(i) / 768.0L) + 0.001L;
         EXPECT_EQ(LinearFrequencyTable()[i], static_cast<uint16_t>(std::floor(exact)))
@@ -234,9 +275,9 @@ TEST(PitchTables, LinearFrequencyTableFollowsItsDefinition) {
     EXPECT_EQ(LinearFrequencyTable()[703], 31546);
 }
 
-// The player computes these tables when it first needs them; its run-time arithmetic must give
-// the values the compiler computes from the same definitions.
-TEST(PitchTables, ComputedTablesEqualTheCompiledOnes) {
+// The player computes these tables at load; its run-time arithmetic must give the values the
+// compiler computes from the same definitions.
+TEST_F(PitchTables, ComputedTablesEqualTheCompiledOnes) {
     constexpr LinearFrequencyTableArray linear = BuildLinearFrequencyTable();
     constexpr PeriodTableArray periods = BuildPeriodTable();
     for (uint32_t i = 0; i < LinearFrequencyTableSize; ++i)
@@ -245,7 +286,7 @@ TEST(PitchTables, ComputedTablesEqualTheCompiledOnes) {
         EXPECT_EQ(PeriodTable()[k], periods[k]) << "entry " << k;
 }
 
-TEST(PitchTables, PeriodTableHalvesEachOctave) {
+TEST_F(PitchTables, PeriodTableHalvesEachOctave) {
     EXPECT_EQ(PeriodTable()[0], 54784);
     EXPECT_EQ(PeriodTable()[60], 1712);
     EXPECT_EQ(PeriodTable()[143], 14);
@@ -255,7 +296,7 @@ TEST(PitchTables, PeriodTableHalvesEachOctave) {
         EXPECT_LE(PeriodTable()[k], PeriodTable()[k - 1]) << k;
 }
 
-TEST(PitchTables, FinetuneTablesRunDownInPitchOrder) {
+TEST_F(PitchTables, FinetuneTablesRunDownInPitchOrder) {
     EXPECT_EQ(FinetunePeriodTable[8], 1712 * 16);  // semitone 0 without finetune: note 49's octave
     for (uint32_t i = 1; i < FinetunePeriodTableSize; ++i)
         EXPECT_LT(FinetunePeriodTable[i], FinetunePeriodTable[i - 1]) << i;

@@ -91,20 +91,24 @@ TEST_F(TickEffectsTest, TonePortamentoStopsAtTarget) {
     EXPECT_EQ(Channel().period, 4000);
 }
 
-// With glissando the frequency follows the note nearest below the sliding period.
+// With glissando the frequency follows the note nearest to the sliding period, an exact tie
+// going to the lower note: 24 per tick from 4608 toward note 51 (4480).
 TEST_F(TickEffectsTest, GlissandoSoundsSemitoneSteps) {
-    ModuleContent content = EffectModule(1, 4, 6);
+    ModuleContent content = EffectModule(1, 4, 8);
     content.patterns[0].cell(0, 0, 1) = EffectCell(1, 49, E::GlissandoControl, 1);
-    content.patterns[0].cell(1, 0, 1) =
-        EffectCell(0, 51, E::TonePortamento, 10);  // 40 per tick toward 4480
+    content.patterns[0].cell(1, 0, 1) = EffectCell(0, 51, E::TonePortamento, 6);
     Start(content);
-    Tick(6);
-    Tick(2);  // row 1 and its first effect tick
-    EXPECT_EQ(Channel().period, 4608 - 40);
-    EXPECT_EQ(Channel().frequency, player->FrequencyFromPeriod(LinearPeriod(49)));
-    Tick(1);
-    EXPECT_EQ(Channel().period, 4608 - 80);
-    EXPECT_EQ(Channel().frequency, player->FrequencyFromPeriod(LinearPeriod(50)));
+    Tick(8 + 1);  // row 0, then the row tick of row 1
+    const struct {
+        uint16_t period;
+        uint8_t note;
+    } steps[] = {{4584, 49}, {4560, 50}, {4536, 50}, {4512, 50}, {4488, 51}, {4480, 51}};
+    for (const auto& step : steps) {
+        Tick();
+        EXPECT_EQ(Channel().period, step.period);
+        EXPECT_EQ(Channel().frequency, player->FrequencyFromPeriod(LinearPeriod(step.note)))
+            << step.period;
+    }
 }
 
 // Sine, depth 8 * 4 = 32, speed 16: position 16 gives +63, position 48 gives -64 (the shift
