@@ -275,6 +275,35 @@ TEST_F(EffectCommandsTest, SampleOffsetAndConditionalTrigger) {
 }
 
 // Command 36 with 0 keeps the speed; command 37 changes the tempo.
+// A note on an empty sample, or on one the sound system refused, is silent: the channel's old
+// voice stops and no new one starts, the other channels and the commands that restart or change
+// the note go on without a voice.
+TEST_F(EffectCommandsTest, NoteOnAnEmptyOrRefusedSampleIsSilent) {
+    ModuleSample refused = EffectModule().samples[0];
+    refused.rate = VoiceLogSoundSystem::RefusedSampleRate;
+    for (const ModuleSample& silent : {ModuleSample::Empty(), refused}) {
+        ModuleContent content = EffectModule(2, 4, 3);
+        content.samples.push_back(silent);
+        content.instruments.push_back(InstrumentForSample(1));
+        content.patterns[0].cell(0, 0, 2) = EffectCell(1, 49);
+        content.patterns[0].cell(1, 0, 2) = EffectCell(2, 52, E::Vibrato, 0x44, E::Retrigger, 1);
+        content.patterns[0].cell(1, 1, 2) = EffectCell(1, 49);
+        content.patterns[0].cell(2, 0, 2) = EffectCell(0, 0, E::SampleOffset, 2, E::NoteDelay, 1);
+        Start(content);
+        EXPECT_EQ(player->sampleInfos[1].sampleHandle == nullptr, silent.rate == refused.rate);
+        Tick(3);
+        ASSERT_NE(Channel(0).voice, nullptr);
+        Tick(3 + 3);  // row 1 and row 2 with their effect ticks
+        EXPECT_EQ(Channel(0).voice, nullptr);
+        EXPECT_EQ(Channel(0).instrument, 2);
+        EXPECT_EQ(Channel(0).note, 52u);
+        EXPECT_EQ(Channel(0).period, player->PeriodFromNote(52, 2));
+        EXPECT_NE(Channel(1).voice, nullptr);
+        EXPECT_EQ(sound->Count(Kind::Start), 2u);
+        EXPECT_EQ(sound->Count(Kind::Stop), 1u);
+    }
+}
+
 TEST_F(EffectCommandsTest, SpeedAndTempo) {
     ModuleContent content = EffectModule(1, 8, 6);
     content.patterns[0].cell(0, 0, 1) = EffectCell(1, 49, E::SetSpeed, 0, E::SetTempo, 150);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "audio/sample_entry.h"
 #include "audio/sound_system.h"
 #include "audio/voice.h"
 #include "memory/object.h"
@@ -16,9 +17,12 @@
 
 // A sound system that plays nothing and records what the player asks of its voices: starts,
 // stops and position changes in order. Volume, frequency and pan land in the Voice records.
-// Rate callbacks are accepted and never run: the tests call PlayerTick themselves.
+// Rate callbacks are accepted and never run: the tests call PlayerTick themselves. It refuses
+// samples of RefusedSampleRate.
 class VoiceLogSoundSystem : public SoundSystem {
 public:
+    static constexpr uint32_t RefusedSampleRate = 11025;
+
     enum class Kind { Start, Stop, Position };
     struct Event {
         Kind kind;
@@ -31,6 +35,9 @@ public:
         setVoiceCount(8);
     }
 
+    bool prepareSample(SampleEntry* entry) override {
+        return entry->sample.rate != RefusedSampleRate;
+    }
     void startVoice(Voice* voice, uint32_t startFrame) override {
         voice->flags |= VoicePlaying;
         ++playingVoices;

@@ -1,3 +1,5 @@
+#include <iterator>
+
 #include "player_fixture.h"
 
 namespace {
@@ -267,3 +269,33 @@ TEST_F(PlayerTest, VolumeEnvelopeScalesTheVoiceEveryTick) {
 }
 
 }  // namespace
+
+// The panning envelope's own sustain point and loop (flag bits 4 and 5), set apart from the
+// volume envelope's fields: with the key held it stops on the sustain point; after the key-off it
+// runs on, and on reaching the loop end goes back to the loop start.
+TEST_F(PlayerTest, PanningEnvelopeSustainAndLoop) {
+    Instrument instrument = PlainInstrument();
+    instrument.envelopeFlags = PanningEnvelopeOn | PanningSustainOn | PanningLoopOn;
+    const EnvelopePoint points[] = {{0, 0}, {2, 64}, {4, -64}, {8, 64}};
+    for (uint32_t i = 0; i < 4; ++i) instrument.panningEnvelopePoints[i] = points[i];
+    instrument.panningPointCount = 4;
+    instrument.panningSustainPoint = 1;
+    instrument.panningLoopStart = 2;
+    instrument.panningLoopEnd = 3;
+    instrument.volumeSustainPoint = 2;
+    instrument.volumeLoopStart = 0;
+    instrument.volumeLoopEnd = 1;
+    ModuleContent content = NoteSong(instrument);
+    content.initialSpeed = 4;
+    content.patterns[0].cell(1, 0, 1) = SongCell(0, NoteOff);
+    Load(content);
+    // Key held on ticks 0 to 3, released on the row tick of row 1.
+    const int expected[] = {0, 32, 64, 64, 64, 0, -64, -32, 0, 32, -64, -32};
+    std::vector<int> sent;
+    for (size_t i = 0; i < sizeof expected / sizeof expected[0]; ++i) {
+        Tick();
+        ASSERT_NE(Channel().voice, nullptr);
+        sent.push_back(Channel().voice->pan);
+    }
+    EXPECT_EQ(sent, std::vector<int>(std::begin(expected), std::end(expected)));
+}
