@@ -10,8 +10,10 @@
 #include "tools/convert/byte_reader.h"
 #include "tools/convert/effect_mapping.h"
 #include "tools/convert/playable_tempo.h"
+#include "tools/convert/restart_jump.h"
 #include "tools/convert/sample_tuning.h"
 #include "tools/convert/song_walk.h"
+#include "tools/convert/tempo_dither.h"
 
 namespace {
 
@@ -35,17 +37,26 @@ std::string Place(size_t pattern, uint32_t row, uint32_t channel) {
            std::to_string(channel + 1);
 }
 
+// The nearest playable tempo, which the tempo dithering replaces on the rows it times. A tempo
+// it cannot play exactly gets a line saying which tempos stand in for it.
 uint8_t MapTempo(uint8_t tempo, const std::string& where, ConversionReport& report) {
     const uint8_t playable = PlayableTempo(tempo);
     const double error = TempoErrorPercent(tempo, playable);
-    if (std::fabs(error) >= kTempoTolerancePercent) {
-        char feature[120];
+    if (std::fabs(error) < kTempoTolerancePercent) return playable;
+    const TempoPair pair = BracketingTempos(tempo);
+    char feature[200];
+    const char* pace = error > 0 ? "fast" : "slow";
+    if (pair.shorter != pair.longer) {
         std::snprintf(feature, sizeof feature,
-                      "tempo %u plays%s %.2f%% %s (the tick rate is whole Hz)", tempo,
-                      playable != tempo ? (" as " + std::to_string(playable) + ",").c_str() : "",
-                      std::fabs(error), error > 0 ? "fast" : "slow");
-        report.note(feature, where, ReportSite::AtTempo(tempo));
+                      "tempo %u alternates %u and %u by row (the tick rate is whole Hz; %u alone "
+                      "plays %.2f%% %s against the references' tick)",
+                      tempo, pair.longer, pair.shorter, playable, std::fabs(error), pace);
+    } else {
+        std::snprintf(feature, sizeof feature,
+                      "tempo %u plays as %u, %.2f%% %s against the references' tick", tempo,
+                      playable, std::fabs(error), pace);
     }
+    report.note(feature, where, ReportSite::AtTempo(tempo));
     return playable;
 }
 
@@ -290,10 +301,6 @@ ModuleContent TrackerToModule(const TrackerModule& song, ConversionReport& repor
         }
         out.orders.push_back(song.orders[i]);
     }
-    if (song.restartPosition != 0) {
-        report.note("restart position (the song restarts at its first order)",
-                    "order " + std::to_string(song.restartPosition));
-    }
 
     out.channelDefaults.assign(song.channels, 0);
     if (song.format == TrackerFormat::MOD) {
@@ -305,6 +312,8 @@ ModuleContent TrackerToModule(const TrackerModule& song, ConversionReport& repor
     }
     MapInstruments(song, out, report);
     const std::vector<PlayedRow> played = WalkSong(song);
+    DitherTempo(song, played, out, report);
+    JumpToRestartPosition(song, played, out, report);
     if (song.format == TrackerFormat::MOD) NoteSampleSwaps(song, played, report);
     report.measure(song, played);
     return out;
