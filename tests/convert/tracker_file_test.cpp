@@ -209,6 +209,39 @@ TEST(XmConversion, EnvelopesEndOnAHeldPairOfPoints) {
         EXPECT_EQ(p.value, 0);  // no stale point swings the sound
 }
 
+TEST(SampleConversion, AForwardLoopEndingWithTheDataGetsItsStartFrameAfterIt) {
+    struct Case {
+        const char* what;
+        TrackerLoop loop;
+        uint32_t loopStart, loopLength;
+        std::vector<int8_t> expected;  // the converted frames
+    };
+    const Case cases[] = {
+        {"forward loop to the end", TrackerLoop::Forward, 1, 3, {10, 20, 30, 40, 20}},
+        {"forward loop before the end", TrackerLoop::Forward, 1, 2, {10, 20, 30, 40}},
+        {"ping-pong loop to the end", TrackerLoop::PingPong, 1, 3, {10, 20, 30, 40}},
+        {"no loop", TrackerLoop::None, 0, 0, {10, 20, 30, 40}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TrackerModule song;
+        song.channels = 1;
+        song.orders = {0};
+        song.patterns.push_back(TrackerPattern{1, std::vector<TrackerCell>(1)});
+        TrackerInstrument in;
+        in.samples.resize(1);
+        in.samples[0].data = {10, 20, 30, 40};
+        in.samples[0].loop = c.loop;
+        in.samples[0].loopStart = c.loopStart;
+        in.samples[0].loopLength = c.loopLength;
+        song.instruments.push_back(in);
+        ConversionReport report;
+        const ModuleSample sample = TrackerToModule(song, report).samples.at(0);
+        EXPECT_EQ(std::vector<int8_t>(sample.data.begin(), sample.data.end()), c.expected);
+        EXPECT_EQ(sample.loopEnd, c.loopStart + c.loopLength);
+    }
+}
+
 TEST(ModConversion, PeriodsPanningAndFinetuneCarryOver) {
     const std::vector<uint8_t> file = SmallMod();
     ConversionReport report;

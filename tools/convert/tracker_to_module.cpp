@@ -154,12 +154,18 @@ uint32_t MapEnvelope(const TrackerEnvelope& e, bool panning, EnvelopePoint* poin
 
 ModuleSample MapSample(const TrackerModule& song, const TrackerSample& in) {
     if (in.data.empty()) return ModuleSample::Empty();
+    std::vector<int16_t> data = in.data;
+    const bool looped = in.loop != TrackerLoop::None && in.loopLength > 0;
+    // The mixer interpolates the last frame of a loop toward the frame after it, which the source
+    // trackers take from the loop start; a forward loop that ends with the data gets that frame.
+    if (looped && in.loop == TrackerLoop::Forward && in.loopStart < data.size() &&
+        in.loopStart + in.loopLength == data.size())
+        data.push_back(data[in.loopStart]);
     ModuleSample out;
     if (in.sixteenBit) {
-        out = ModuleSample::Pcm16(in.data, kDefaultRate);
+        out = ModuleSample::Pcm16(data, kDefaultRate);
     } else {
-        std::vector<int8_t> bytes(in.data.begin(), in.data.end());
-        out = ModuleSample::Pcm8(bytes, kDefaultRate);
+        out = ModuleSample::Pcm8(std::vector<int8_t>(data.begin(), data.end()), kDefaultRate);
     }
     out.defaultVolume = ScaleVolume(in.volume);
     out.relativeNote = in.relativeNote;
@@ -171,7 +177,7 @@ ModuleSample MapSample(const TrackerModule& song, const TrackerSample& in) {
                                         : XmAmigaSampleTuning(in.finetune);
         out.defaultPanning = static_cast<int8_t>(static_cast<int>(in.panning) - 128);
     }
-    if (in.loop != TrackerLoop::None && in.loopLength > 0) {
+    if (looped) {
         out.loop = true;
         out.pingPong = in.loop == TrackerLoop::PingPong;
         out.loopStart = in.loopStart;
