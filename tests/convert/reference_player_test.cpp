@@ -25,26 +25,22 @@ namespace {
 constexpr uint32_t kSeconds = 60;
 // Loudness in 10 ms windows, compared in 1 s blocks, each block re-aligned within 100 ms of the
 // previous one in 1 ms steps (AgreementSettings' defaults at 44.1 kHz).
-constexpr double kMaxGap = 0.05;  // ours may fall this far below the references' agreement
-constexpr double kMedianFloor = 0.98;
+constexpr double kMaxGap = 0.03;  // ours may fall this far below the references' agreement
+constexpr double kMedianFloor = 0.985;
 
 #ifndef _WIN32  // the reference players run on the native build only
 
-// Songs that differ from the references because of how our sound system is defined, not because
-// of the conversion, and the gap they keep instead.
+// Songs that differ from the references for a reason named here, and the gap they keep instead.
 struct KnownDifference {
     const char* module;
     double maxGap;
     const char* why;
 };
 const KnownDifference kKnownDifferences[] = {
-    {"dd2_bgm2.xm", 0.07,
-     "three channels play hard-panned samples against five centred ones: our pan law keeps a "
-     "centred voice at full "
-     "level on both sides where the references halve it, so each side's balance between the "
-     "channels differs (xmp's "
-     "own per-channel renders remixed under our pan law lose 0.02 of their agreement with "
-     "openmpt123)"},
+    {"dd2_bgm2.xm", 0.04,
+     "one second in three falls to 0.91-0.95 against openmpt123 where xmp stays at 1.00, in the "
+     "same seconds under either pan law (their balance is the linear law's now): a difference "
+     "of how some of its notes sound, not of time or stereo balance, not found yet"},
 };
 
 double MaxGap(const std::string& module) {

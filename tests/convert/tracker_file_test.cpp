@@ -124,8 +124,11 @@ std::vector<uint8_t> SmallMod() {
     return m.b;
 }
 
+// Converted for our own pan law, which carries pans and envelopes over as they are.
 ModuleContent Converted(const TrackerModule& song, ConversionReport& report) {
-    return TrackerToModule(song, report);
+    ConversionOptions options;
+    options.panLaw = PanLaw::Ours;
+    return TrackerToModule(song, report, options);
 }
 
 TEST(XmConversion, CellsSamplesAndEnvelopesCarryOver) {
@@ -195,7 +198,7 @@ TEST(XmConversion, EnvelopesEndOnAHeldPairOfPoints) {
     in.panningEnvelope.points = {{0, 64}, {10, 0}, {20, 64}};
     song.instruments.push_back(in);
     ConversionReport report;
-    const Instrument ins = TrackerToModule(song, report).instruments.at(0);
+    const Instrument ins = Converted(song, report).instruments.at(0);
 
     EXPECT_EQ(ins.volumePointCount, 2);
     EXPECT_EQ(ins.volumeEnvelopePoints[0].tick, 3);
