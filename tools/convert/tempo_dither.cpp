@@ -14,6 +14,8 @@ namespace {
 
 constexpr uint8_t kSetTempo = static_cast<uint8_t>(EffectCommand::SetTempo);
 constexpr uint32_t kRefinementPasses = 4;
+// Each try plays the whole song through; past this many row visits a pass costs too much.
+constexpr uint64_t kRefinementVisits = 50000000;
 constexpr double kFramesPerMs = 44.1;
 
 // One visit of a pattern row, with what it lasts in the references.
@@ -22,6 +24,7 @@ struct TimedVisit {
     uint32_t ticks = 0;
     int64_t referenceFrames = 0;
     TempoPair choices;
+    bool startsRun = false;  // the first row of a pattern's run of rows
 };
 
 struct Score {
@@ -51,11 +54,15 @@ public:
     }
 
     // Chooses every row's tempo: first row by row in play order, each as near the references'
-    // row start as it can come; then rows played more than once are tried with their other
-    // choice, the rows played once following again row by row.
+    // row start as it can come (a row played more than once as near its run's start as it can,
+    // so that each visit leaves little behind); then rows played more than once are tried with
+    // their other choice, the rows played once following again row by row.
     void choose() {
         Score best = simulate();
-        for (uint32_t pass = 0; pass < kRefinementPasses; ++pass) {
+        uint64_t tries = 0;
+        for (uint32_t count : visitCount_) tries += count > 1;
+        const uint32_t passes = tries * visits_.size() <= kRefinementVisits ? kRefinementPasses : 0;
+        for (uint32_t pass = 0; pass < passes; ++pass) {
             bool improved = false;
             for (uint32_t row = 0; row < tempo_.size(); ++row) {
                 if (visitCount_[row] < 2 || !writable_[row]) continue;
@@ -147,16 +154,25 @@ private:
     Score simulate() {
         Score s;
         uint8_t t = initial_;
-        int64_t error = 0;
+        int64_t error = 0, run = 0;
         for (const TimedVisit& v : visits_) {
             const int64_t distance = std::llabs(error);
             if (distance > s.worst) s.worst = distance;
             s.squares += static_cast<double>(error) * error;
+            if (v.startsRun) run = 0;
             if (writable_[v.row]) {
-                if (visitCount_[v.row] == 1 || !tempo_[v.row]) tempo_[v.row] = Nearest(v, error);
+                // A row played once follows the song's error; a row played again first follows
+                // the error of its own run, which then leaves as little behind as it can on
+                // every visit.
+                if (visitCount_[v.row] == 1) {
+                    tempo_[v.row] = Nearest(v, error);
+                } else if (!tempo_[v.row]) {
+                    tempo_[v.row] = Nearest(v, run);
+                }
                 t = tempo_[v.row];
             }
             error += Frames(v, t);
+            run += Frames(v, t);
         }
         return s;
     }
@@ -188,14 +204,19 @@ TempoDither DitherTempo(const TrackerModule& song, const std::vector<PlayedRow>&
         }
     }
     std::vector<TimedVisit> visits;
+    const PlayedRow* previous = nullptr;
     for (const RowVisit& visit : RowVisits(song, played)) {
         const PlayedRow& r = played[visit.played];
+        const bool startsRun =
+            !previous || previous->order != r.order || previous->row + 1 != r.row;
+        previous = &r;
         if (r.pattern >= out.patterns.size() || r.row >= out.patterns[r.pattern].rows) continue;
         TimedVisit v;
         v.row = rowBase[r.pattern] + r.row;
         v.ticks = visit.ticks;
         v.referenceFrames = static_cast<int64_t>(visit.ticks) * ReferenceTickFrames(r.tempo);
         v.choices = BracketingTempos(r.tempo);
+        v.startsRun = startsRun;
         visits.push_back(v);
     }
     if (visits.empty()) return TempoDither();
