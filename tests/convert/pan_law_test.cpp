@@ -87,24 +87,35 @@ TEST(LinearPanLaw, SamplePansAndSetPanningGiveTheLinearLawsRatio) {
 }
 
 TEST(LinearPanLaw, APanningEnvelopeMovesTheLevelAsTheLinearLawDoes) {
-    // Left to right over eight ticks: the sum of both sides stays the hard-left level all the
-    // way, centre included (our own law would double it there).
-    TrackerModule song = ConstantNote(128);
-    TrackerEnvelope& pan = song.instruments[0].panningEnvelope;
-    pan.on = true;
-    pan.points = {{0, 0}, {8, 64}};
-    const RenderedAudio linear = Render(song, 10 * kTick);
-    const RenderedAudio ours = Render(song, 10 * kTick, PanLaw::Ours);
-    const double full = Levels(linear, 0).first;
-    ASSERT_GT(full, 1000);
-    for (uint32_t tick = 0; tick < 9; ++tick) {
-        SCOPED_TRACE("tick " + std::to_string(tick));
-        const auto [left, right] = Levels(linear, tick);
-        EXPECT_NEAR((left + right) / full, 1.0, 0.03);
-        EXPECT_NEAR(right / (left + right), tick / 8.0, 0.04);
+    // The envelope runs from full left to full right over eight ticks; it swings a centred
+    // sample across the whole field and one at 64 from the left to the centre. The sum of both
+    // sides stays the hard-left level all the way (our own law doubles it at the centre).
+    struct Case {
+        uint8_t samplePan;
+        double from, to;  // the positions at the envelope's ends
+    };
+    for (const Case& c : {Case{128, 0, 1}, Case{64, 0, 0.5}}) {
+        SCOPED_TRACE("sample pan " + std::to_string(c.samplePan));
+        TrackerModule song = ConstantNote(c.samplePan);
+        TrackerEnvelope& pan = song.instruments[0].panningEnvelope;
+        pan.on = true;
+        pan.points = {{0, 0}, {8, 64}};
+        const RenderedAudio linear = Render(song, 10 * kTick);
+        const double full = Levels(linear, 0).first;
+        ASSERT_GT(full, 1000);
+        for (uint32_t tick = 0; tick < 9; ++tick) {
+            SCOPED_TRACE("tick " + std::to_string(tick));
+            const auto [left, right] = Levels(linear, tick);
+            EXPECT_NEAR((left + right) / full, 1.0, 0.03);
+            EXPECT_NEAR(right / (left + right), c.from + (c.to - c.from) * tick / 8.0, 0.04);
+        }
     }
+    TrackerModule song = ConstantNote(128);
+    song.instruments[0].panningEnvelope.on = true;
+    song.instruments[0].panningEnvelope.points = {{0, 0}, {8, 64}};
+    const RenderedAudio ours = Render(song, 10 * kTick, PanLaw::Ours);
     const auto [left, right] = Levels(ours, 4);
-    EXPECT_GT((left + right) / full, 1.8);
+    EXPECT_GT((left + right) / Levels(ours, 0).first, 1.8);
 }
 
 TEST(LinearPanLaw, AKeyOffStillSilencesAnInstrumentWithoutVolumeEnvelope) {

@@ -24,6 +24,72 @@ uint16_t LevelValue(double level) {
     return static_cast<uint16_t>(std::lround(level * kFullEnvelope));
 }
 
+// A panning envelope sampled where our pans must be given: ticks and positions, and where each
+// of its own points went.
+struct PanCurve {
+    std::vector<uint16_t> ticks;
+    std::vector<double> x;
+    std::vector<uint8_t> index;
+};
+
+void InsertAt(PanCurve& curve, size_t at, uint16_t tick, double x) {
+    curve.ticks.insert(curve.ticks.begin() + static_cast<long>(at), tick);
+    curve.x.insert(curve.x.begin() + static_cast<long>(at), x);
+}
+
+PanCurve SamplePanCurve(const TrackerEnvelope& pan, uint8_t pan255) {
+    PanCurve curve;
+    const size_t n = std::min(pan.points.size(), kMaxEnvelopePoints);
+    for (size_t i = 0; i < n; ++i) {
+        const double x = EnvelopePosition(pan255, pan.points[i].value);
+        if (i > 0 && curve.ticks.size() + (n - i) < kMaxEnvelopePoints) {
+            const TrackerEnvelopePoint& a = pan.points[i - 1];
+            const double xa = curve.x.back();
+            if ((xa - 0.5) * (x - 0.5) < 0) {
+                const long tick =
+                    std::lround(a.tick + (pan.points[i].tick - a.tick) * (0.5 - xa) / (x - xa));
+                if (tick > a.tick && tick < pan.points[i].tick)
+                    InsertAt(curve, curve.ticks.size(), static_cast<uint16_t>(tick), 0.5);
+            }
+        }
+        curve.index.push_back(static_cast<uint8_t>(curve.ticks.size()));
+        InsertAt(curve, curve.ticks.size(), pan.points[i].tick, x);
+    }
+    // Midpoints of the stretches that move the pan furthest, while points are left.
+    while (curve.ticks.size() < kMaxEnvelopePoints) {
+        size_t widest = 0;
+        double span = 0;
+        for (size_t i = 1; i < curve.ticks.size(); ++i) {
+            const double d = std::fabs(curve.x[i] - curve.x[i - 1]);
+            if (curve.ticks[i] - curve.ticks[i - 1] >= 2 && d > span) {
+                span = d;
+                widest = i;
+            }
+        }
+        if (widest == 0) break;
+        const uint16_t a = curve.ticks[widest - 1], b = curve.ticks[widest];
+        const uint16_t tick = static_cast<uint16_t>((a + b) / 2);
+        const double x =
+            curve.x[widest - 1] + (curve.x[widest] - curve.x[widest - 1]) * (tick - a) / (b - a);
+        InsertAt(curve, widest, tick, x);
+        for (uint8_t& i : curve.index)
+            if (i >= widest) ++i;
+    }
+    return curve;
+}
+
+// The envelope's sustain and loop carried to the curve's points.
+void KeepSustainAndLoop(const TrackerEnvelope& from, const PanCurve& curve, TrackerEnvelope& to) {
+    const auto at = [&curve](uint8_t i) {
+        return i < curve.index.size() ? curve.index[i] : curve.index.back();
+    };
+    to.sustainOn = from.sustainOn;
+    to.loopOn = from.loopOn;
+    to.sustain = at(from.sustain);
+    to.loopStart = at(from.loopStart);
+    to.loopEnd = at(from.loopEnd);
+}
+
 }  // namespace
 
 double PanPosition(uint32_t pan255) {
@@ -51,77 +117,6 @@ uint8_t LinearPanningParameter(uint8_t param) {
     return static_cast<uint8_t>(OurPanFor(PanPosition(param)) + 128);
 }
 
-namespace {
-
-// A panning envelope sampled where our pans must be given: ticks and positions, and where each
-// of its own points went.
-struct PanCurve {
-    std::vector<TrackerEnvelopePoint> points;  // values unused
-    std::vector<double> x;
-    std::vector<uint8_t> index;
-};
-
-void InsertAt(PanCurve& curve, size_t at, uint16_t tick, double x) {
-    curve.points.insert(curve.points.begin() + static_cast<long>(at),
-                        TrackerEnvelopePoint{tick, 0});
-    curve.x.insert(curve.x.begin() + static_cast<long>(at), x);
-}
-
-PanCurve SamplePanCurve(const TrackerEnvelope& pan, uint8_t pan255) {
-    PanCurve curve;
-    const size_t n = std::min(pan.points.size(), kMaxEnvelopePoints);
-    for (size_t i = 0; i < n; ++i) {
-        const double x = EnvelopePosition(pan255, pan.points[i].value);
-        if (i > 0 && curve.points.size() + (n - i) < kMaxEnvelopePoints) {
-            const TrackerEnvelopePoint& a = pan.points[i - 1];
-            const double xa = curve.x.back();
-            if ((xa - 0.5) * (x - 0.5) < 0) {
-                const long tick =
-                    std::lround(a.tick + (pan.points[i].tick - a.tick) * (0.5 - xa) / (x - xa));
-                if (tick > a.tick && tick < pan.points[i].tick)
-                    InsertAt(curve, curve.points.size(), static_cast<uint16_t>(tick), 0.5);
-            }
-        }
-        curve.index.push_back(static_cast<uint8_t>(curve.points.size()));
-        InsertAt(curve, curve.points.size(), pan.points[i].tick, x);
-    }
-    // Midpoints of the stretches that move the pan furthest, while points are left.
-    while (curve.points.size() < kMaxEnvelopePoints) {
-        size_t widest = 0;
-        double span = 0;
-        for (size_t i = 1; i < curve.points.size(); ++i) {
-            const double d = std::fabs(curve.x[i] - curve.x[i - 1]);
-            if (curve.points[i].tick - curve.points[i - 1].tick >= 2 && d > span) {
-                span = d;
-                widest = i;
-            }
-        }
-        if (widest == 0) break;
-        const TrackerEnvelopePoint a = curve.points[widest - 1], b = curve.points[widest];
-        const uint16_t tick = static_cast<uint16_t>((a.tick + b.tick) / 2);
-        const double x = curve.x[widest - 1] + (curve.x[widest] - curve.x[widest - 1]) *
-                                                   (tick - a.tick) / (b.tick - a.tick);
-        InsertAt(curve, widest, tick, x);
-        for (uint8_t& i : curve.index)
-            if (i >= widest) ++i;
-    }
-    return curve;
-}
-
-// The envelope's sustain and loop carried to the curve's points.
-void KeepSustainAndLoop(const TrackerEnvelope& from, const PanCurve& curve, TrackerEnvelope& to) {
-    const auto at = [&curve](uint8_t i) {
-        return i < curve.index.size() ? curve.index[i] : curve.index.back();
-    };
-    to.sustainOn = from.sustainOn;
-    to.loopOn = from.loopOn;
-    to.sustain = at(from.sustain);
-    to.loopStart = at(from.loopStart);
-    to.loopEnd = at(from.loopEnd);
-}
-
-}  // namespace
-
 LinearEnvelopes LinearLawEnvelopes(const TrackerInstrument& in, uint8_t pan255) {
     LinearEnvelopes out;
     const double level = LinearLevel(PanPosition(pan255));
@@ -130,9 +125,10 @@ LinearEnvelopes LinearLawEnvelopes(const TrackerInstrument& in, uint8_t pan255) 
     if (pan.on && !pan.points.empty()) {
         curve = SamplePanCurve(pan, pan255);
         out.panning.on = true;
-        for (size_t i = 0; i < curve.points.size(); ++i) {
+        out.samplesCentred = true;
+        for (size_t i = 0; i < curve.ticks.size(); ++i) {
             out.panning.points.push_back(TrackerEnvelopePoint{
-                curve.points[i].tick, static_cast<uint16_t>(OurPanFor(curve.x[i]) + 128)});
+                curve.ticks[i], static_cast<uint16_t>(OurPanFor(curve.x[i]) + 128)});
         }
         KeepSustainAndLoop(pan, curve, out.panning);
     } else {
@@ -150,15 +146,15 @@ LinearEnvelopes LinearLawEnvelopes(const TrackerInstrument& in, uint8_t pan255) 
     }
     out.volumeCreated = true;
     out.volume.on = true;
-    if (curve.points.empty()) {
+    if (curve.ticks.empty()) {
         out.volume.points.push_back(TrackerEnvelopePoint{0, LevelValue(level)});
         return out;
     }
     // The level is linear in the position on each side of the centre, which the curve's points
     // (the crossings among them) carry exactly.
-    for (size_t i = 0; i < curve.points.size(); ++i)
+    for (size_t i = 0; i < curve.ticks.size(); ++i)
         out.volume.points.push_back(
-            TrackerEnvelopePoint{curve.points[i].tick, LevelValue(LinearLevel(curve.x[i]))});
+            TrackerEnvelopePoint{curve.ticks[i], LevelValue(LinearLevel(curve.x[i]))});
     KeepSustainAndLoop(pan, curve, out.volume);
     return out;
 }

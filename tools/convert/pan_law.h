@@ -29,10 +29,13 @@ uint8_t LinearPanningParameter(uint8_t param);
 // one, else a flat one. A panning envelope is sampled at its points, the ticks where it crosses
 // the centre and, while room is left, the middle of its widest stretches (our pans for the
 // linear law's ratios lie on a curve); the folded volume envelope takes the same points, and
-// both keep its sustain and loop.
+// both keep its sustain and loop. The panning envelope's values are the whole pan, the sample's
+// own included: our player swings a pan off the centre less far than the source trackers do,
+// so the instrument's samples then sit at the centre.
 struct LinearEnvelopes {
     TrackerEnvelope volume;
-    TrackerEnvelope panning;       // values are our pans + 128 (1..255)
+    TrackerEnvelope panning;       // values are our pans (-127..127) + 128
+    bool samplesCentred = false;   // the panning envelope carries the samples' pan
     bool volumeCreated = false;    // the instrument had no volume envelope
     bool panEnvelopeLost = false;  // a volume envelope beside a panning envelope: the level
                                    // follows the sample's pan, not the envelope's

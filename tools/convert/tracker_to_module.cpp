@@ -256,6 +256,10 @@ void MapInstruments(const TrackerModule& song, PanLaw law, ModuleContent& out,
             // Without a volume envelope the source trackers silence a note at its key-off;
             // with the one made here, a fade-out of one tick does.
             if (linear.volumeCreated) ins.fadeOut = kOneTickFadeOut;
+            if (linear.samplesCentred) {
+                for (size_t k = first; k < first + in.samples.size(); ++k)
+                    out.samples[k].defaultPanning = 0;
+            }
             if (linear.panEnvelopeLost)
                 report.note(
                     "panning envelope beside a volume envelope (under the linear pan law "
