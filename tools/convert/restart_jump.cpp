@@ -30,23 +30,23 @@ bool RunsOffTheEnd(const TrackerModule& song, const PlayedRow& last) {
 
 }  // namespace
 
-bool JumpToRestartPosition(const TrackerModule& song, const std::vector<PlayedRow>& played,
+void JumpToRestartPosition(const TrackerModule& song, const std::vector<PlayedRow>& played,
                            ModuleContent& out, ConversionReport& report) {
     if (song.restartPosition == 0 || song.restartPosition >= out.orders.size() || played.empty())
-        return false;
+        return;
     const PlayedRow& last = played.back();
-    if (last.order >= out.orders.size() || !RunsOffTheEnd(song, last)) return false;
+    if (last.order >= out.orders.size() || !RunsOffTheEnd(song, last)) return;
     const std::string where =
         "order " + std::to_string(last.order) + " row " + std::to_string(last.row);
     uint32_t pattern = out.orders[last.order];
-    if (last.row >= out.patterns[pattern].rows) return false;
+    if (last.row >= out.patterns[pattern].rows) return;
     if (std::count(out.orders.begin(), out.orders.end(), pattern) > 1) {
         if (out.patterns.size() >= OrderSkip) {
             report.note(
                 "restart position (no room for the pattern that jumps there; the song "
                 "restarts at its first order)",
                 where);
-            return false;
+            return;
         }
         out.patterns.push_back(out.patterns[pattern]);
         pattern = static_cast<uint32_t>(out.patterns.size() - 1);
@@ -56,11 +56,11 @@ bool JumpToRestartPosition(const TrackerModule& song, const std::vector<PlayedRo
         if (AddEffectCommand(out.patterns[pattern].cell(last.row, c, song.channels),
                              static_cast<uint8_t>(EffectCommand::PositionJump),
                              static_cast<uint8_t>(song.restartPosition)))
-            return true;
+            return;
     }
     report.note(
         "restart position (no free effect column on the last row; the song restarts at "
         "its first order)",
         where);
-    return false;
+    return;
 }

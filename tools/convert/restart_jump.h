@@ -10,6 +10,7 @@
 #include "tools/convert/tracker_module.h"
 
 // Adds the jump to out (whose patterns and orders are the song's) where the song needs one; the
-// last row's pattern is copied first when other orders play it too. Returns whether it added one.
-bool JumpToRestartPosition(const TrackerModule& song, const std::vector<PlayedRow>& played,
+// last row's pattern is copied first when other orders play it too; --report says where it
+// cannot be added.
+void JumpToRestartPosition(const TrackerModule& song, const std::vector<PlayedRow>& played,
                            ModuleContent& out, ConversionReport& report);

@@ -84,9 +84,9 @@ public:
     }
 
     // Writes the chosen tempos where a visit enters a row at another tempo, or where the row
-    // already sets one; returns what was done.
-    TempoDither write(const std::vector<uint32_t>& rowBase, ModuleContent& out, uint32_t channels,
-                      ConversionReport& report) const {
+    // already sets one.
+    void write(const std::vector<uint32_t>& rowBase, ModuleContent& out, uint32_t channels,
+               ConversionReport& report) const {
         std::vector<bool> needed(tempo_.size(), false), wanted(tempo_.size(), false);
         uint8_t t = initial_;
         int64_t error = 0;
@@ -96,8 +96,6 @@ public:
             if (tempo_[v.row]) t = tempo_[v.row];
             error += Frames(v, t);
         }
-        TempoDither result;
-        result.worstErrorFrames = static_cast<uint32_t>(worst_);
         char feature[120];
         std::snprintf(feature, sizeof feature,
                       "tempo changes added to follow the references' tick (worst row-start error "
@@ -108,7 +106,6 @@ public:
             for (uint32_t r = 0; r < pattern.rows && rowBase[p] + r < rowBase[p + 1]; ++r) {
                 const uint32_t row = rowBase[p] + r;
                 if (wanted[row]) {
-                    ++result.rowsWithoutColumn;
                     report.note(
                         "tempo change needed on a row without a free effect column (the row "
                         "keeps the tempo before it)",
@@ -124,14 +121,10 @@ public:
                 }
                 for (uint32_t c = 0; c < channels && needed[row] && !set; ++c) {
                     set = AddEffectCommand(pattern.cell(r, c, channels), kSetTempo, tempo_[row]);
-                    if (set) {
-                        ++result.commandsAdded;
-                        report.note(feature, Place(p, r), ReportSite::Row(p, r));
-                    }
+                    if (set) report.note(feature, Place(p, r), ReportSite::Row(p, r));
                 }
             }
         }
-        return result;
     }
 
 private:
@@ -188,8 +181,8 @@ private:
 
 }  // namespace
 
-TempoDither DitherTempo(const TrackerModule& song, const std::vector<PlayedRow>& played,
-                        ModuleContent& out, ConversionReport& report) {
+void DitherTempo(const TrackerModule& song, const std::vector<PlayedRow>& played,
+                 ModuleContent& out, ConversionReport& report) {
     // Row indices: the rows of pattern p are rowBase[p] .. rowBase[p + 1] - 1, as converted.
     std::vector<uint32_t> rowBase{0};
     for (const ModulePattern& p : out.patterns) rowBase.push_back(rowBase.back() + p.rows);
@@ -219,8 +212,8 @@ TempoDither DitherTempo(const TrackerModule& song, const std::vector<PlayedRow>&
         v.startsRun = startsRun;
         visits.push_back(v);
     }
-    if (visits.empty()) return TempoDither();
+    if (visits.empty()) return;
     Dither dither(std::move(visits), std::move(writable), out.initialTempo);
     dither.choose();
-    return dither.write(rowBase, out, song.channels, report);
+    dither.write(rowBase, out, song.channels, report);
 }

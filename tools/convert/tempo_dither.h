@@ -12,14 +12,8 @@
 #include "tools/convert/song_walk.h"
 #include "tools/convert/tracker_module.h"
 
-struct TempoDither {
-    uint32_t commandsAdded = 0;      // SetTempo commands written into free columns
-    uint32_t rowsWithoutColumn = 0;  // rows that needed a change but had no free column
-    uint32_t worstErrorFrames = 0;   // largest distance of a row start from the references'
-};
-
 // Rewrites the tempo commands of out (whose patterns are the song's, in the same order) and adds
-// the changes the rows need; initialTempo is the tempo out starts at. Reports the added changes,
-// the rows that could not take one, and the worst row-start error.
-TempoDither DitherTempo(const TrackerModule& song, const std::vector<PlayedRow>& played,
-                        ModuleContent& out, ConversionReport& report);
+// the changes the rows need, starting from out's initial tempo. Reports the added changes with
+// the worst row-start error, and the rows that needed a change but had no free column.
+void DitherTempo(const TrackerModule& song, const std::vector<PlayedRow>& played,
+                 ModuleContent& out, ConversionReport& report);
