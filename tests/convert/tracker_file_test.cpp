@@ -334,6 +334,10 @@ TEST_F(ConvertCommand, UsageErrorsExitTwo) {
                   std::string::npos)
             << messages;
     }
+    for (const char* law : {"Linear", "both", ""}) {
+        EXPECT_EQ(run({"a.xm", "-o", out, "--pan-law", law}), 2) << law;
+        EXPECT_NE(messages.find("--pan-law takes ours or linear"), std::string::npos) << messages;
+    }
 }
 
 TEST_F(ConvertCommand, BadInputExitsOneWithoutOutput) {
@@ -349,14 +353,18 @@ TEST_F(ConvertCommand, WritesTheModuleAndReportsOnlyWhenAsked) {
     std::string printed;
     EXPECT_EQ(run({write("small.xm", SmallXm()), "-o", out, "--report"}, &printed), 0) << messages;
     EXPECT_EQ(printed, "");  // nothing the format cannot express
-    std::vector<uint8_t> image;
-    {
+    const auto written = [this] {
         std::ifstream f(out,
                         std::ios::binary);  // closed again before the next run replaces the file
-        image.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    }
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(f),
+                                    std::istreambuf_iterator<char>());
+    };
+    const std::vector<uint8_t> image = written();
     ASSERT_GE(image.size(), 4u);
     EXPECT_EQ(std::string(image.begin(), image.begin() + 4), "VXmu");
+    // Our own pan law leaves the instrument's envelopes as the song has them.
+    EXPECT_EQ(run({write("small.xm", SmallXm()), "-o", out, "--pan-law", "ours"}), 0) << messages;
+    EXPECT_NE(written(), image);
 
     EXPECT_EQ(run({write("small.mod", SmallMod()), "-o", out, "--report"}, &printed), 0)
         << messages;
