@@ -15,7 +15,7 @@ namespace {
 constexpr uint8_t kSetTempo = static_cast<uint8_t>(EffectCommand::SetTempo);
 constexpr uint32_t kRefinementPasses = 4;
 // Each try plays the whole song through; past this many row visits a pass costs too much.
-constexpr uint64_t kRefinementVisits = 50000000;
+constexpr uint64_t kRefinementVisits = 20000000;
 constexpr double kFramesPerMs = 44.1;
 
 // One visit of a pattern row, with what it lasts in the references.
