@@ -3,8 +3,9 @@
 namespace {
 constexpr uint8_t kExtended = 0xE;
 constexpr uint8_t kPatternLoop = 0x6, kPatternDelay = 0xE;  // sub-commands of Exy
-// Pattern loops nested without end would never finish the pass; this bounds the visits.
-constexpr size_t kMaxVisits = 1u << 20;
+// Pattern loops nested in several channels multiply; this bounds the visits (more than an hour
+// of rows at the usual speeds).
+constexpr size_t kMaxVisits = 1u << 16;
 }  // namespace
 
 std::vector<RowVisit> RowVisits(const TrackerModule& song, const std::vector<PlayedRow>& played) {

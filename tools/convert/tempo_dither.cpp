@@ -14,7 +14,8 @@ namespace {
 
 constexpr uint8_t kSetTempo = static_cast<uint8_t>(EffectCommand::SetTempo);
 constexpr uint32_t kRefinementPasses = 4;
-// Each try plays the whole song through; past this many row visits a pass costs too much.
+// Each try plays the whole song through; past this many row visits in all the refinement costs
+// too much and is left out.
 constexpr uint64_t kRefinementVisits = 20000000;
 constexpr double kFramesPerMs = 44.1;
 
@@ -61,7 +62,8 @@ public:
         Score best = simulate();
         uint64_t tries = 0;
         for (uint32_t count : visitCount_) tries += count > 1;
-        const uint32_t passes = tries * visits_.size() <= kRefinementVisits ? kRefinementPasses : 0;
+        const uint32_t passes =
+            kRefinementPasses * tries * visits_.size() <= kRefinementVisits ? kRefinementPasses : 0;
         for (uint32_t pass = 0; pass < passes; ++pass) {
             bool improved = false;
             for (uint32_t row = 0; row < tempo_.size(); ++row) {
