@@ -90,13 +90,14 @@ TEST(SongWalk, AnOrderListWithoutJumpsPlaysEveryRowOnce) {
 
 TEST(ConversionReport, TempoErrorAndExtentInRowsPlayed) {
     TrackerModule song = Song(1, 10, {0, 1}, 2);
-    song.initialTempo = 121;           // ticks at 48 Hz instead of 48.4
+    song.initialTempo = 121;           // 918 frames a tick at 48 Hz, the references' 911
     Effect(song, 1, 5, 0, 0xF, 125);   // exact from row 5 of the second pattern
     Effect(song, 1, 0, 0, 0xE, 0xF1);  // EFx: not expressible, on one row
     ConversionReport report;
     TrackerToModule(song, report);
     const std::string text = report.text();
-    EXPECT_NE(text.find("tempo 121 plays 0.75% slow (the tick rate is whole Hz): 1 time (song "
+    EXPECT_NE(text.find("tempo 121 alternates 121 and 123 by row (the tick rate is whole Hz; 121 "
+                        "alone plays 0.76% slow against the references' tick): 1 time (song "
                         "start); 15 of 20 rows played (75.0%)"),
               std::string::npos)
         << text;

@@ -25,26 +25,22 @@ namespace {
 constexpr uint32_t kSeconds = 60;
 // Loudness in 10 ms windows, compared in 1 s blocks, each block re-aligned within 100 ms of the
 // previous one in 1 ms steps (AgreementSettings' defaults at 44.1 kHz).
-constexpr double kMaxGap = 0.05;  // ours may fall this far below the references' agreement
-constexpr double kMedianFloor = 0.98;
+constexpr double kMaxGap = 0.03;  // ours may fall this far below the references' agreement
+constexpr double kMedianFloor = 0.985;
 
 #ifndef _WIN32  // the reference players run on the native build only
 
-// Songs that differ from the references because of how our sound system is defined, not because
-// of the conversion, and the gap they keep instead.
+// Songs that differ from the references for a reason named here, and the gap they keep instead.
 struct KnownDifference {
     const char* module;
     double maxGap;
     const char* why;
 };
 const KnownDifference kKnownDifferences[] = {
-    {"dd2_bgm2.xm", 0.07,
-     "three channels play hard-panned samples against five centred ones: our pan law keeps a "
-     "centred voice at full "
-     "level on both sides where the references halve it, so each side's balance between the "
-     "channels differs (xmp's "
-     "own per-channel renders remixed under our pan law lose 0.02 of their agreement with "
-     "openmpt123)"},
+    {"dd2_bgm2.xm", 0.04,
+     "one second in three falls to 0.91-0.95 against openmpt123 where xmp stays at 1.00, in the "
+     "same seconds under either pan law (their balance is the linear law's now): a difference "
+     "of how some of its notes sound, not of time or stereo balance, not found yet"},
 };
 
 double MaxGap(const std::string& module) {
@@ -65,16 +61,30 @@ std::vector<LoudnessTrack> Tracks(const std::vector<int16_t>& left,
     return {LoudnessTrack(left), LoudnessTrack(right)};
 }
 
-// Runs an external player's command line that renders into wav, and reads the result.
-bool RenderWith(const std::string& command, const std::string& wav, std::vector<int16_t>& left,
-                std::vector<int16_t>& right, std::string& error) {
-    if (std::system(command.c_str()) != 0) {
-        error = "failed: " + command;
-        return false;
+// A name for a render of the module's bytes by a command line, FNV-1a over both.
+std::string CacheKey(const std::vector<uint8_t>& module, const std::string& command) {
+    uint64_t h = 1469598103934665603ull;
+    const auto mix = [&h](uint8_t byte) { h = (h ^ byte) * 1099511628211ull; };
+    for (uint8_t byte : module) mix(byte);
+    for (char c : command) mix(static_cast<uint8_t>(c));
+    char name[24];
+    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(h));
+    return name;
+}
+
+// Runs an external player's command line that renders into wav, and reads the result. Renders
+// are kept in the build's test folder under a name made of the module and the command, so a
+// rerun renders only what changed.
+bool RenderWith(const std::string& command, const std::string& wav, const std::string& cached,
+                std::vector<int16_t>& left, std::vector<int16_t>& right, std::string& error) {
+    if (!std::ifstream(cached).good()) {
+        if (std::system(command.c_str()) != 0 || std::rename(wav.c_str(), cached.c_str()) != 0) {
+            error = "failed: " + command;
+            return false;
+        }
     }
     uint32_t rate = 0;
-    const bool ok = ReadStereoWav16(wav, left, right, rate, error);
-    std::remove(wav.c_str());
+    const bool ok = ReadStereoWav16(cached, left, right, rate, error);
     if (ok && rate != AudioChainRate) error = "rendered at " + std::to_string(rate) + " Hz";
     return ok && rate == AudioChainRate;
 }
@@ -145,7 +155,8 @@ TEST(ReferencePlayers, ConvertedSongsAgreeWithThemAsCloselyAsTheyAgreeWithEachOt
     for (const std::string& name : ReferenceModuleFiles(dir)) {
         SCOPED_TRACE(name);
         const std::string path = dir + "/" + name;
-        const ConversionResult converted = ConvertTrackerFile(ReadBytes(path));
+        const std::vector<uint8_t> bytes = ReadBytes(path);
+        const ConversionResult converted = ConvertTrackerFile(bytes);
         ASSERT_TRUE(converted.ok) << converted.error;
 
         RenderedAudio ours;
@@ -157,8 +168,15 @@ TEST(ReferencePlayers, ConvertedSongsAgreeWithThemAsCloselyAsTheyAgreeWithEachOt
         // Named after the process too: other test runs may render the same song at the same time.
         const std::string wav =
             testing::TempDir() + "/reference_" + std::to_string(getpid()) + "_" + name + ".wav";
-        ASSERT_TRUE(RenderWith(OpenMptCommand(path, wav), wav, mptLeft, mptRight, error)) << error;
-        ASSERT_TRUE(RenderWith(XmpCommand(path, wav), wav, xmpLeft, xmpRight, error)) << error;
+        const std::string mpt = OpenMptCommand(path, wav), xmp = XmpCommand(path, wav);
+        // The cache names leave out the paths, which differ from run to run.
+        const std::string cache = testing::TempDir() + "/reference_";
+        ASSERT_TRUE(RenderWith(mpt, wav, cache + CacheKey(bytes, OpenMptCommand("", "")) + ".wav",
+                               mptLeft, mptRight, error))
+            << error;
+        ASSERT_TRUE(RenderWith(xmp, wav, cache + CacheKey(bytes, XmpCommand("", "")) + ".wav",
+                               xmpLeft, xmpRight, error))
+            << error;
 
         const size_t windows = std::min({ours.left.size(), mptLeft.size(), xmpLeft.size()}) /
                                AgreementSettings().window;

@@ -124,8 +124,11 @@ std::vector<uint8_t> SmallMod() {
     return m.b;
 }
 
+// Converted for our own pan law, which carries pans and envelopes over as they are.
 ModuleContent Converted(const TrackerModule& song, ConversionReport& report) {
-    return TrackerToModule(song, report);
+    ConversionOptions options;
+    options.panLaw = PanLaw::Ours;
+    return TrackerToModule(song, report, options);
 }
 
 TEST(XmConversion, CellsSamplesAndEnvelopesCarryOver) {
@@ -195,7 +198,7 @@ TEST(XmConversion, EnvelopesEndOnAHeldPairOfPoints) {
     in.panningEnvelope.points = {{0, 64}, {10, 0}, {20, 64}};
     song.instruments.push_back(in);
     ConversionReport report;
-    const Instrument ins = TrackerToModule(song, report).instruments.at(0);
+    const Instrument ins = Converted(song, report).instruments.at(0);
 
     EXPECT_EQ(ins.volumePointCount, 2);
     EXPECT_EQ(ins.volumeEnvelopePoints[0].tick, 3);
@@ -207,6 +210,39 @@ TEST(XmConversion, EnvelopesEndOnAHeldPairOfPoints) {
     EXPECT_EQ(ins.panningPointCount, 2);
     for (const EnvelopePoint& p : ins.panningEnvelopePoints)
         EXPECT_EQ(p.value, 0);  // no stale point swings the sound
+}
+
+TEST(SampleConversion, AForwardLoopEndingWithTheDataGetsItsStartFrameAfterIt) {
+    struct Case {
+        const char* what;
+        TrackerLoop loop;
+        uint32_t loopStart, loopLength;
+        std::vector<int8_t> expected;  // the converted frames
+    };
+    const Case cases[] = {
+        {"forward loop to the end", TrackerLoop::Forward, 1, 3, {10, 20, 30, 40, 20}},
+        {"forward loop before the end", TrackerLoop::Forward, 1, 2, {10, 20, 30, 40}},
+        {"ping-pong loop to the end", TrackerLoop::PingPong, 1, 3, {10, 20, 30, 40}},
+        {"no loop", TrackerLoop::None, 0, 0, {10, 20, 30, 40}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TrackerModule song;
+        song.channels = 1;
+        song.orders = {0};
+        song.patterns.push_back(TrackerPattern{1, std::vector<TrackerCell>(1)});
+        TrackerInstrument in;
+        in.samples.resize(1);
+        in.samples[0].data = {10, 20, 30, 40};
+        in.samples[0].loop = c.loop;
+        in.samples[0].loopStart = c.loopStart;
+        in.samples[0].loopLength = c.loopLength;
+        song.instruments.push_back(in);
+        ConversionReport report;
+        const ModuleSample sample = TrackerToModule(song, report).samples.at(0);
+        EXPECT_EQ(std::vector<int8_t>(sample.data.begin(), sample.data.end()), c.expected);
+        EXPECT_EQ(sample.loopEnd, c.loopStart + c.loopLength);
+    }
 }
 
 TEST(ModConversion, PeriodsPanningAndFinetuneCarryOver) {
@@ -298,6 +334,10 @@ TEST_F(ConvertCommand, UsageErrorsExitTwo) {
                   std::string::npos)
             << messages;
     }
+    for (const char* law : {"Linear", "both", ""}) {
+        EXPECT_EQ(run({"a.xm", "-o", out, "--pan-law", law}), 2) << law;
+        EXPECT_NE(messages.find("--pan-law takes ours or linear"), std::string::npos) << messages;
+    }
 }
 
 TEST_F(ConvertCommand, BadInputExitsOneWithoutOutput) {
@@ -313,14 +353,18 @@ TEST_F(ConvertCommand, WritesTheModuleAndReportsOnlyWhenAsked) {
     std::string printed;
     EXPECT_EQ(run({write("small.xm", SmallXm()), "-o", out, "--report"}, &printed), 0) << messages;
     EXPECT_EQ(printed, "");  // nothing the format cannot express
-    std::vector<uint8_t> image;
-    {
+    const auto written = [this] {
         std::ifstream f(out,
                         std::ios::binary);  // closed again before the next run replaces the file
-        image.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    }
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(f),
+                                    std::istreambuf_iterator<char>());
+    };
+    const std::vector<uint8_t> image = written();
     ASSERT_GE(image.size(), 4u);
     EXPECT_EQ(std::string(image.begin(), image.begin() + 4), "VXmu");
+    // Our own pan law leaves the instrument's envelopes as the song has them.
+    EXPECT_EQ(run({write("small.xm", SmallXm()), "-o", out, "--pan-law", "ours"}), 0) << messages;
+    EXPECT_NE(written(), image);
 
     EXPECT_EQ(run({write("small.mod", SmallMod()), "-o", out, "--report"}, &printed), 0)
         << messages;

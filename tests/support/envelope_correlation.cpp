@@ -63,26 +63,22 @@ std::vector<double> BlockAgreement(const std::vector<LoudnessTrack>& a,
     std::vector<double> total(channels, 0.0), r(channels), best(channels);
     size_t blocks = 0;
     long previous = 0;
-    const long coarseStep = static_cast<long>(settings.window);
+    const long steps = settings.maxShift / settings.shiftStep;
     for (size_t from = 0; from + settings.blockWindows <= windows;
          from += settings.blockWindows, ++blocks) {
-        // A search in whole windows first, then in fine steps around the best of it.
+        // Every shift in fine steps around the previous block's: the loudness windows are long
+        // enough that a coarser search first can settle on a neighbouring peak.
         double bestSum = -1e9;
         long bestShift = previous;
-        const auto search = [&](long low, long high, long step) {
-            for (long shift = low; shift <= high; shift += step) {
-                const double sum = score(from, shift, r);
-                if (sum > bestSum) {
-                    bestSum = sum;
-                    best = r;
-                    bestShift = shift;
-                }
+        for (long k = -steps; k <= steps; ++k) {
+            const long shift = previous + k * settings.shiftStep;
+            const double sum = score(from, shift, r);
+            if (sum > bestSum) {
+                bestSum = sum;
+                best = r;
+                bestShift = shift;
             }
-        };
-        search(previous - settings.maxShift, previous + settings.maxShift, coarseStep);
-        const long centre = bestShift;
-        search(std::max(centre - coarseStep, previous - settings.maxShift),
-               std::min(centre + coarseStep, previous + settings.maxShift), settings.shiftStep);
+        }
         previous = bestShift;
         for (size_t k = 0; k < channels; ++k) total[k] += best[k];
     }

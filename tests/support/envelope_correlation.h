@@ -22,7 +22,7 @@ struct AgreementSettings {
     size_t window = 441;        // samples per loudness value (10 ms at 44.1 kHz)
     size_t blockWindows = 100;  // loudness values per compared block (1 s)
     long maxShift = 4410;  // each block is aligned within this many samples of the previous one,
-    long shiftStep = 44;   // to this many samples (searched in whole windows, then refined)
+    long shiftStep = 44;   // in steps of this many samples (1 ms)
 };
 
 // Agreement of b with a for a set of output channels (a[k] with b[k]), one value per channel,

@@ -11,7 +11,7 @@ constexpr uint8_t kFirstTempo = 32;  // Fxx below this sets the speed
 std::vector<PlayedRow> WalkSong(const TrackerModule& song) {
     std::vector<PlayedRow> played;
     std::set<std::pair<uint32_t, uint32_t>> seen;  // (order, row)
-    uint8_t tempo = song.initialTempo;
+    uint8_t tempo = song.initialTempo, speed = song.initialSpeed;
     uint32_t order = 0, row = 0;
     while (order < song.orders.size()) {
         const uint32_t p = song.orders[order];
@@ -26,6 +26,8 @@ std::vector<PlayedRow> WalkSong(const TrackerModule& song) {
         for (uint32_t c = 0; c < song.channels; ++c) {
             const TrackerCell& cell = song.patterns[p].cells[row * song.channels + c];
             if (cell.effect == kSpeedOrTempo && cell.param >= kFirstTempo) tempo = cell.param;
+            if (cell.effect == kSpeedOrTempo && cell.param && cell.param < kFirstTempo)
+                speed = cell.param;
             if (cell.effect == kPositionJump) {
                 jump = true;
                 jumpOrder = cell.param;
@@ -36,7 +38,7 @@ std::vector<PlayedRow> WalkSong(const TrackerModule& song) {
                 breakRow = (cell.param >> 4) * 10u + (cell.param & 15u);
             }
         }
-        played.push_back(PlayedRow{p, row, tempo});
+        played.push_back(PlayedRow{p, row, tempo, order, speed});
         if (jump || brk) {
             order = jump ? jumpOrder : order + 1;
             row = breakRow;

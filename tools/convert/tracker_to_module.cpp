@@ -9,9 +9,12 @@
 #include "player/module_format.h"
 #include "tools/convert/byte_reader.h"
 #include "tools/convert/effect_mapping.h"
+#include "tools/convert/pan_law.h"
 #include "tools/convert/playable_tempo.h"
+#include "tools/convert/restart_jump.h"
 #include "tools/convert/sample_tuning.h"
 #include "tools/convert/song_walk.h"
+#include "tools/convert/tempo_dither.h"
 
 namespace {
 
@@ -23,6 +26,7 @@ constexpr uint8_t kAmigaNoteOffset = 12;
 constexpr uint32_t kDefaultRate = 8363;
 constexpr int kHardPan = 127;
 constexpr double kTempoTolerancePercent = 0.05;  // closer than this is not worth a line
+constexpr uint16_t kOneTickFadeOut = 0xFFFF;     // more than the full fade volume (0x8000)
 
 // Songs in Amiga periods (every MOD, and XMs with the Amiga frequency table) play in AmigaMode,
 // where each sample's tuning in Hz carries its finetune; see sample_tuning.h.
@@ -35,17 +39,26 @@ std::string Place(size_t pattern, uint32_t row, uint32_t channel) {
            std::to_string(channel + 1);
 }
 
+// The nearest playable tempo, which the tempo dithering replaces on the rows it times. A tempo
+// it cannot play exactly gets a line saying which tempos stand in for it.
 uint8_t MapTempo(uint8_t tempo, const std::string& where, ConversionReport& report) {
     const uint8_t playable = PlayableTempo(tempo);
     const double error = TempoErrorPercent(tempo, playable);
-    if (std::fabs(error) >= kTempoTolerancePercent) {
-        char feature[120];
+    if (std::fabs(error) < kTempoTolerancePercent) return playable;
+    const TempoPair pair = BracketingTempos(tempo);
+    char feature[200];
+    const char* pace = error > 0 ? "fast" : "slow";
+    if (pair.shorter != pair.longer) {
         std::snprintf(feature, sizeof feature,
-                      "tempo %u plays%s %.2f%% %s (the tick rate is whole Hz)", tempo,
-                      playable != tempo ? (" as " + std::to_string(playable) + ",").c_str() : "",
-                      std::fabs(error), error > 0 ? "fast" : "slow");
-        report.note(feature, where, ReportSite::AtTempo(tempo));
+                      "tempo %u alternates %u and %u by row (the tick rate is whole Hz; %u alone "
+                      "plays %.2f%% %s against the references' tick)",
+                      tempo, pair.longer, pair.shorter, playable, std::fabs(error), pace);
+    } else {
+        std::snprintf(feature, sizeof feature,
+                      "tempo %u plays as %u, %.2f%% %s against the references' tick", tempo,
+                      playable, std::fabs(error), pace);
     }
+    report.note(feature, where, ReportSite::AtTempo(tempo));
     return playable;
 }
 
@@ -55,8 +68,30 @@ uint32_t SongFlagsFor(const TrackerModule& song) {
     return flags | (song.linearPeriods ? LinearMode : 0);               // LinearMode or AmigaMode
 }
 
+// For the linear pan law a set panning takes the pan that gives its ratio; a slide moves the pan
+// through our law's positions and leaves the level where the instrument put it.
+void MapPanningCommand(MappedEffect& e, PanLaw law, const std::string& where,
+                       const ReportSite& site, ConversionReport& report) {
+    if (law != PanLaw::Linear) return;
+    switch (static_cast<EffectCommand>(e.command)) {
+        case EffectCommand::SetPanning:
+            e.param = LinearPanningParameter(e.param);
+            break;
+        case EffectCommand::PanningSlide:
+        case EffectCommand::PanningSlideLeft:
+        case EffectCommand::PanningSlideRight:
+            report.note(
+                "panning slide (the level does not follow the pan as the linear pan law's "
+                "does)",
+                where, site);
+            break;
+        default:
+            break;
+    }
+}
+
 PatternCell MapCell(const TrackerModule& song, const TrackerCell& in, uint32_t pattern,
-                    uint32_t row, uint32_t channel, ConversionReport& report) {
+                    uint32_t row, uint32_t channel, PanLaw law, ConversionReport& report) {
     const std::string where = Place(pattern, row, channel);
     const ReportSite site = ReportSite::Row(pattern, row);
     PatternCell out{};
@@ -100,6 +135,7 @@ PatternCell MapCell(const TrackerModule& song, const TrackerCell& in, uint32_t p
         }
         columns[1] = e;
     }
+    for (MappedEffect& e : columns) MapPanningCommand(e, law, where, site, report);
     // The volume column's command runs first, as the source trackers run it before the effect.
     out.effect1 |= columns[0].command;
     out.param1 = columns[0].param;
@@ -108,10 +144,13 @@ PatternCell MapCell(const TrackerModule& song, const TrackerCell& in, uint32_t p
     return out;
 }
 
-EnvelopePoint ScaledPoint(const TrackerEnvelopePoint& p, bool panning) {
+EnvelopePoint ScaledPoint(const TrackerEnvelopePoint& p, bool panning, PanLaw law) {
     EnvelopePoint out;
     out.tick = static_cast<int16_t>(std::min<uint32_t>(p.tick, 0x7FFF));
-    if (panning) {
+    if (panning && law == PanLaw::Linear) {
+        // The linear law's panning envelopes already hold our pans, centred at 128.
+        out.value = static_cast<int16_t>(std::clamp(static_cast<int>(p.value) - 128, -127, 127));
+    } else if (panning) {
         const int v = (static_cast<int>(std::min<uint16_t>(p.value, 64)) - 32) * 4;
         out.value = static_cast<int16_t>(std::clamp(v, -128, 127));
     } else {
@@ -121,10 +160,10 @@ EnvelopePoint ScaledPoint(const TrackerEnvelopePoint& p, bool panning) {
 }
 
 // Copies one envelope; returns its envelopeFlags bits (on, sustain, loop) shifted into place.
-uint32_t MapEnvelope(const TrackerEnvelope& e, bool panning, EnvelopePoint* points, uint8_t& count,
-                     uint8_t& sustain, uint8_t& loopStart, uint8_t& loopEnd) {
+uint32_t MapEnvelope(const TrackerEnvelope& e, bool panning, PanLaw law, EnvelopePoint* points,
+                     uint8_t& count, uint8_t& sustain, uint8_t& loopStart, uint8_t& loopEnd) {
     count = static_cast<uint8_t>(std::min<size_t>(e.points.size(), EnvelopePointCount));
-    for (uint8_t i = 0; i < count; ++i) points[i] = ScaledPoint(e.points[i], panning);
+    for (uint8_t i = 0; i < count; ++i) points[i] = ScaledPoint(e.points[i], panning, law);
     if (count == 0) return 0;
     if (count == 1) {
         // Our player ends an envelope by holding its last pair of points; a single point is held
@@ -141,14 +180,20 @@ uint32_t MapEnvelope(const TrackerEnvelope& e, bool panning, EnvelopePoint* poin
     return panning ? flags << 3 : flags;
 }
 
-ModuleSample MapSample(const TrackerModule& song, const TrackerSample& in) {
+ModuleSample MapSample(const TrackerModule& song, const TrackerSample& in, PanLaw law) {
     if (in.data.empty()) return ModuleSample::Empty();
+    std::vector<int16_t> data = in.data;
+    const bool looped = in.loop != TrackerLoop::None && in.loopLength > 0;
+    // The mixer interpolates the last frame of a loop toward the frame after it, which the source
+    // trackers take from the loop start; a forward loop that ends with the data gets that frame.
+    if (looped && in.loop == TrackerLoop::Forward && in.loopStart < data.size() &&
+        in.loopStart + in.loopLength == data.size())
+        data.push_back(data[in.loopStart]);
     ModuleSample out;
     if (in.sixteenBit) {
-        out = ModuleSample::Pcm16(in.data, kDefaultRate);
+        out = ModuleSample::Pcm16(data, kDefaultRate);
     } else {
-        std::vector<int8_t> bytes(in.data.begin(), in.data.end());
-        out = ModuleSample::Pcm8(bytes, kDefaultRate);
+        out = ModuleSample::Pcm8(std::vector<int8_t>(data.begin(), data.end()), kDefaultRate);
     }
     out.defaultVolume = ScaleVolume(in.volume);
     out.relativeNote = in.relativeNote;
@@ -158,9 +203,11 @@ ModuleSample MapSample(const TrackerModule& song, const TrackerSample& in) {
     } else {
         out.tuning = song.linearPeriods ? static_cast<uint8_t>(in.finetune + 128)
                                         : XmAmigaSampleTuning(in.finetune);
-        out.defaultPanning = static_cast<int8_t>(static_cast<int>(in.panning) - 128);
+        out.defaultPanning =
+            static_cast<int8_t>(law == PanLaw::Linear ? OurPanFor(PanPosition(in.panning))
+                                                      : static_cast<int>(in.panning) - 128);
     }
-    if (in.loop != TrackerLoop::None && in.loopLength > 0) {
+    if (looped) {
         out.loop = true;
         out.pingPong = in.loop == TrackerLoop::PingPong;
         out.loopStart = in.loopStart;
@@ -169,13 +216,22 @@ ModuleSample MapSample(const TrackerModule& song, const TrackerSample& in) {
     return out;
 }
 
-void MapInstruments(const TrackerModule& song, ModuleContent& out, ConversionReport& report) {
+// The sample that most of an instrument's notes play.
+const TrackerSample& MainSample(const TrackerInstrument& in) {
+    std::vector<uint32_t> notes(in.samples.size(), 0);
+    for (uint8_t s : in.keymap)
+        if (s < notes.size()) ++notes[s];
+    return in.samples[std::max_element(notes.begin(), notes.end()) - notes.begin()];
+}
+
+void MapInstruments(const TrackerModule& song, PanLaw law, ModuleContent& out,
+                    ConversionReport& report) {
     int emptySample = -1;
     for (size_t i = 0; i < song.instruments.size(); ++i) {
         const TrackerInstrument& in = song.instruments[i];
         Instrument ins{};
         const size_t first = out.samples.size();
-        for (const TrackerSample& s : in.samples) out.samples.push_back(MapSample(song, s));
+        for (const TrackerSample& s : in.samples) out.samples.push_back(MapSample(song, s, law));
         if (in.samples.empty() && emptySample < 0) {
             emptySample = static_cast<int>(out.samples.size());
             out.samples.push_back(ModuleSample::Empty());
@@ -188,32 +244,43 @@ void MapInstruments(const TrackerModule& song, ModuleContent& out, ConversionRep
                     first + in.keymap[std::min<uint32_t>(n, kTrackerLastNote) - 1]);
             ins.sampleMap[n - 1] = static_cast<uint16_t>(sample);
         }
+        ins.fadeOut = in.fadeOut;
+        const std::string where = "instrument " + std::to_string(i + 1);
+        const ReportSite site = ReportSite::OfInstrument(static_cast<uint32_t>(i + 1));
+        TrackerEnvelope volume = in.volumeEnvelope, panning = in.panningEnvelope;
+        const bool xmSamples = song.format == TrackerFormat::XM && !in.samples.empty();
+        if (law == PanLaw::Linear && xmSamples) {
+            const LinearEnvelopes linear = LinearLawEnvelopes(in, MainSample(in).panning);
+            volume = linear.volume;
+            panning = linear.panning;
+            // Without a volume envelope the source trackers silence a note at its key-off;
+            // with the one made here, a fade-out of one tick does.
+            if (linear.volumeCreated) ins.fadeOut = kOneTickFadeOut;
+            if (linear.samplesCentred) {
+                for (size_t k = first; k < first + in.samples.size(); ++k)
+                    out.samples[k].defaultPanning = 0;
+            }
+            if (linear.panEnvelopeLost)
+                report.note(
+                    "panning envelope beside a volume envelope (under the linear pan law "
+                    "the level follows the sample's panning, not the envelope)",
+                    where, site);
+        } else if (xmSamples && !panning.on) {
+            // The source trackers set the channel panning to the sample's own on every note with
+            // an instrument; our player applies a sample's panning only through a panning
+            // envelope, so an instrument without one gets a flat envelope at the centre, which
+            // moves nothing.
+            panning = TrackerEnvelope();
+            panning.on = true;
+            panning.points.push_back(TrackerEnvelopePoint{0, 32});
+        }
         ins.envelopeFlags =
-            MapEnvelope(in.volumeEnvelope, false, ins.volumeEnvelopePoints, ins.volumePointCount,
+            MapEnvelope(volume, false, law, ins.volumeEnvelopePoints, ins.volumePointCount,
                         ins.volumeSustainPoint, ins.volumeLoopStart, ins.volumeLoopEnd);
         ins.envelopeFlags |=
-            MapEnvelope(in.panningEnvelope, true, ins.panningEnvelopePoints, ins.panningPointCount,
+            MapEnvelope(panning, true, law, ins.panningEnvelopePoints, ins.panningPointCount,
                         ins.panningSustainPoint, ins.panningLoopStart, ins.panningLoopEnd);
-        // The source trackers set the channel panning to the sample's own on every note with an
-        // instrument; our player applies a sample's panning only through a panning envelope, so an
-        // instrument without one gets a flat envelope at the centre, which moves nothing.
-        if (song.format == TrackerFormat::XM && !in.samples.empty() &&
-            !(ins.envelopeFlags & PanningEnvelopeOn)) {
-            TrackerEnvelope flat;
-            flat.on = true;
-            flat.points.push_back(TrackerEnvelopePoint{0, 32});
-            std::fill(std::begin(ins.panningEnvelopePoints), std::end(ins.panningEnvelopePoints),
-                      EnvelopePoint{0, 0});
-            ins.envelopeFlags &= ~(PanningSustainOn | PanningLoopOn);
-            ins.envelopeFlags |=
-                MapEnvelope(flat, true, ins.panningEnvelopePoints, ins.panningPointCount,
-                            ins.panningSustainPoint, ins.panningLoopStart, ins.panningLoopEnd);
-        }
-        ins.fadeOut = in.fadeOut;
-        if (in.vibrato.depth && in.vibrato.rate) {
-            report.note("auto-vibrato", "instrument " + std::to_string(i + 1),
-                        ReportSite::OfInstrument(static_cast<uint32_t>(i + 1)));
-        }
+        if (in.vibrato.depth && in.vibrato.rate) report.note("auto-vibrato", where, site);
         out.instruments.push_back(ins);
     }
 }
@@ -275,8 +342,9 @@ ModuleContent TrackerToModule(const TrackerModule& song, ConversionReport& repor
         ModulePattern pattern = ModulePattern::Empty(rows, song.channels);
         for (uint32_t r = 0; r < rows; ++r) {
             for (uint32_t c = 0; c < song.channels; ++c) {
-                pattern.cell(r, c, song.channels) = MapCell(song, in.cells[r * song.channels + c],
-                                                            static_cast<uint32_t>(p), r, c, report);
+                pattern.cell(r, c, song.channels) =
+                    MapCell(song, in.cells[r * song.channels + c], static_cast<uint32_t>(p), r, c,
+                            options.panLaw, report);
             }
         }
         out.patterns.push_back(std::move(pattern));
@@ -290,10 +358,6 @@ ModuleContent TrackerToModule(const TrackerModule& song, ConversionReport& repor
         }
         out.orders.push_back(song.orders[i]);
     }
-    if (song.restartPosition != 0) {
-        report.note("restart position (the song restarts at its first order)",
-                    "order " + std::to_string(song.restartPosition));
-    }
 
     out.channelDefaults.assign(song.channels, 0);
     if (song.format == TrackerFormat::MOD) {
@@ -302,9 +366,15 @@ ModuleContent TrackerToModule(const TrackerModule& song, ConversionReport& repor
             std::lround(kHardPan * std::min(options.stereoSeparation, 100u) / 100.0));
         for (uint32_t c = 0; c < song.channels; ++c)
             out.channelDefaults[c] = static_cast<int8_t>((c % 4 == 0 || c % 4 == 3) ? -side : side);
+        // Every channel sits as far out, so the linear law's level is one for the whole song.
+        if (options.panLaw == PanLaw::Linear)
+            out.initialGlobalVolume =
+                static_cast<uint8_t>(std::lround(255 * LinearLevelAtOurPan(side)));
     }
-    MapInstruments(song, out, report);
+    MapInstruments(song, options.panLaw, out, report);
     const std::vector<PlayedRow> played = WalkSong(song);
+    DitherTempo(song, played, out, report);
+    JumpToRestartPosition(song, played, out, report);
     if (song.format == TrackerFormat::MOD) NoteSampleSwaps(song, played, report);
     report.measure(song, played);
     return out;

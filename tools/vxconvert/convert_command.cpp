@@ -8,7 +8,8 @@
 namespace {
 
 constexpr char Usage[] =
-    "usage: vxconvert IN.(xm|mod) -o OUT.vxm [--stereo-separation PERCENT] [--report]\n";
+    "usage: vxconvert IN.(xm|mod) -o OUT.vxm [--stereo-separation PERCENT] [--pan-law "
+    "ours|linear] [--report]\n";
 
 int UsageError(std::FILE* err, const std::string& message) {
     std::fprintf(err, "vxconvert: %s\n%s", message.c_str(), Usage);
@@ -21,7 +22,10 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     CommandLine line;
     std::string error;
     if (!line.parse(args,
-                    {{"output", 'o', true}, {"stereo-separation", 0, true}, {"report", 0, false}},
+                    {{"output", 'o', true},
+                     {"stereo-separation", 0, true},
+                     {"pan-law", 0, true},
+                     {"report", 0, false}},
                     error))
         return UsageError(err, error);
     if (line.positionals().empty()) return UsageError(err, "no input file");
@@ -34,6 +38,12 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
         if (!ParseUnsigned(line.value("stereo-separation"), 100, separation))
             return UsageError(err, "--stereo-separation takes a percentage from 0 to 100");
         options.stereoSeparation = static_cast<uint32_t>(separation);
+    }
+    if (line.has("pan-law")) {
+        const std::string law = line.value("pan-law");
+        if (law != "ours" && law != "linear")
+            return UsageError(err, "--pan-law takes ours or linear");
+        options.panLaw = law == "ours" ? PanLaw::Ours : PanLaw::Linear;
     }
     const std::string input = line.positionals()[0];
     const std::string output = line.value("output");
