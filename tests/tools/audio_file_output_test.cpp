@@ -1,19 +1,20 @@
 // vxrender's outputs besides a plain WAV file: the other formats, decoded again and compared with
 // the render kept in memory, RF64 where a WAV file would overflow, and pipes, which cannot seek
-// back to a header.
+// back to a header. The Windows builds write WAV files only, which the other tests cover.
+#ifndef _WIN32
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
-#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 #if VX_HAVE_SNDFILE
 #include <sndfile.h>
 #endif
@@ -138,7 +139,6 @@ TEST(AudioFileOutput, AWavThatWouldOverflowIsWrittenAsRf64) {
 }
 #endif
 
-#ifndef _WIN32
 // What a reader at the other end of a FIFO receives while vxrender writes into it.
 std::vector<uint8_t> ThroughFifo(const std::vector<std::string>& lengthArgs) {
     const std::string path = TempPath("fifo");
@@ -185,6 +185,7 @@ TEST(AudioFileOutput, AFifoGetsTheWholeRenderAfterAHeaderWrittenFirst) {
     EXPECT_TRUE(
         std::equal(streamed.begin() + WavHeaderSize, streamed.end(), pass.begin() + WavHeaderSize));
 }
-#endif
 
 }  // namespace
+
+#endif
