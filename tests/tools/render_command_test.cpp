@@ -117,6 +117,17 @@ TEST_F(RenderCommand, AMissingModuleFileExitsWithOne) {
     EXPECT_NE(Messages().find("cannot read"), std::string::npos);
 }
 
+// Longer than a WAV file holds (6.76 hours): accepted, so the run gets as far as opening the
+// output, which here cannot be created.
+TEST_F(RenderCommand, LengthsBeyondAWavFileAreAccepted) {
+    const std::string unwritable = ::testing::TempDir() + "missing-folder/out.wav";
+    for (const char* option : {"--seconds", "--frames"}) {
+        const char* value = option[2] == 's' ? "30000" : "1073741815";
+        EXPECT_EQ(Run({modulePath, "-o", unwritable, option, value}), ExitFailure) << option;
+        EXPECT_NE(Messages().find("cannot open"), std::string::npos) << Messages();
+    }
+}
+
 struct UsageCase {
     const char* name;
     std::vector<std::string> args;
@@ -147,7 +158,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"ZeroVoices", {"MODULE", "-o", "OUT", "--voices", "0"}},
         UsageCase{"InterpolationThree", {"MODULE", "-o", "OUT", "--interpolation", "3"}},
         UsageCase{"TwoModules", {"MODULE", "MODULE", "-o", "OUT"}},
-        UsageCase{"BadSeconds", {"MODULE", "-o", "OUT", "--seconds", "abc"}}),
+        UsageCase{"BadSeconds", {"MODULE", "-o", "OUT", "--seconds", "abc"}},
+        UsageCase{"TooManyFrames", {"MODULE", "-o", "OUT", "--frames", "1099511627777"}},
+        UsageCase{"UnknownFormat", {"MODULE", "-o", "OUT", "--format", "opus"}}),
     [](const ::testing::TestParamInfo<UsageCase>& caseInfo) {
         return std::string(caseInfo.param.name);
     });

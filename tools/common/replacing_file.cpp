@@ -2,17 +2,18 @@
 
 #include <sys/stat.h>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <cerrno>
 #include <cstring>
 
-namespace {
-
-bool ExistsAndIsNoRegularFile(const std::string& path) {
+bool ReplacingFile::WritesInPlace(const std::string& path) {
     struct stat info;
-    return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+    return path == "-" || (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode));
 }
-
-}  // namespace
 
 ReplacingFile::~ReplacingFile() {
     discard();
@@ -21,9 +22,16 @@ ReplacingFile::~ReplacingFile() {
 bool ReplacingFile::open(const std::string& path, std::string& error) {
     discard();
     path_ = path;
-    inPlace_ = ExistsAndIsNoRegularFile(path);
-    temp_ = inPlace_ ? std::string() : path + ".part";
     failed_ = false;
+    inPlace_ = WritesInPlace(path);
+    if (path == "-") {
+        file_ = stdout;
+#ifdef _WIN32
+        _setmode(_fileno(stdout), _O_BINARY);  // no line-end translation of the bytes
+#endif
+        return true;
+    }
+    temp_ = inPlace_ ? std::string() : path + ".part";
     file_ = std::fopen(inPlace_ ? path.c_str() : temp_.c_str(), "wb");
     if (file_ == nullptr) {
         error = "cannot open " + path + ": " + std::strerror(errno);
@@ -49,7 +57,8 @@ void ReplacingFile::writeAt(long offset, const void* bytes, size_t size) {
 
 bool ReplacingFile::commit(std::string& error) {
     bool ok = file_ != nullptr && !failed_;
-    if (file_ != nullptr && std::fclose(file_) != 0) ok = false;
+    if (file_ != nullptr && (file_ == stdout ? std::fflush(file_) : std::fclose(file_)) != 0)
+        ok = false;
     file_ = nullptr;
     if (ok && !inPlace_) {
         std::remove(path_.c_str());  // rename does not replace an existing file on Windows
@@ -57,14 +66,14 @@ bool ReplacingFile::commit(std::string& error) {
     }
     if (!ok) {
         if (!temp_.empty()) std::remove(temp_.c_str());
-        error = "cannot write " + path_;
+        error = "cannot write " + (path_ == "-" ? std::string("standard output") : path_);
     }
     temp_.clear();
     return ok;
 }
 
 void ReplacingFile::discard() {
-    if (file_ != nullptr) std::fclose(file_);
+    if (file_ != nullptr && file_ != stdout) std::fclose(file_);
     file_ = nullptr;
     if (!temp_.empty()) std::remove(temp_.c_str());
     temp_.clear();

@@ -5,20 +5,19 @@
 #include <vector>
 
 #include "tools/common/replacing_file.h"
+#include "tools/common/stereo_audio_sink.h"
 
-// A 16-bit stereo WAV file written block by block as the audio is rendered: each block is
-// interleaved straight into the file's little-endian bytes, so memory stays the same however long
-// the recording. The header's sizes are filled in by finish; until then the file exists only
-// under a temporary name (ReplacingFile).
-class StereoWavStream {
+// A 16-bit stereo WAV file written block by block as the audio is rendered, without libsndfile.
+// The header goes first: with the exact sizes when the length is known and fits, else with both
+// sizes at 0xFFFFFFFF, the usual mark of a stream of unknown length. A regular file gets the exact
+// sizes when finished; a pipe, standard output or a device keeps the first header, as nothing can
+// be rewritten there.
+class StereoWavStream : public StereoAudioSink {
 public:
-    // Opens the temporary file and writes a header for an empty recording.
-    bool open(const std::string& path, uint32_t sampleRate, std::string& error);
-    // Appends frames frames of the two channels.
-    void write(const int16_t* left, const int16_t* right, uint32_t frames);
-    // Writes the final sizes and puts the file in place; false with a message in error. A stream
-    // that is destroyed without finishing leaves no file.
-    bool finish(std::string& error);
+    // Opens the destination and writes the header; false with a message in error.
+    bool open(const AudioOutput& output, std::string& error);
+    void write(const int16_t* left, const int16_t* right, uint32_t frames) override;
+    bool finish(std::string& error) override;
 
 private:
     // Requests are gathered into writes of this many frames: fewer, larger writes cost the
@@ -27,12 +26,10 @@ private:
     static constexpr uint32_t BytesPerFrame = 4;
 
     void flush();
-    // A WAV data chunk's size field holds at most this many bytes.
-    static constexpr uint64_t MaxDataBytes = UINT32_MAX - 36;
 
     ReplacingFile file_;
     uint32_t sampleRate_ = 0;
     uint64_t dataBytes_ = 0;
-    std::vector<uint8_t> block_ = std::vector<uint8_t>(BlockFrames * BytesPerFrame);
+    std::vector<int16_t> block_ = std::vector<int16_t>(BlockFrames * 2);
     uint32_t blockFrames_ = 0;  // frames gathered in block_
 };

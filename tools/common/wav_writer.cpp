@@ -1,5 +1,7 @@
 #include "tools/common/wav_writer.h"
 
+#include "tools/common/audio_file_format.h"
+
 namespace {
 
 // Writes little-endian fields and tags from the start of a byte array.
@@ -30,7 +32,7 @@ std::array<uint8_t, WavHeaderSize> WavHeader16(uint32_t dataBytes, uint16_t chan
     std::array<uint8_t, WavHeaderSize> header{};
     HeaderBytes out(header.data());
     out.tag("RIFF");
-    out.put32(36 + dataBytes);
+    out.put32(dataBytes > MaxWavDataBytes ? UINT32_MAX : 36 + dataBytes);
     out.tag("WAVE");
     out.tag("fmt ");
     out.put32(16);  // size of the PCM format record

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-// The canonical 44-byte header of a 16-bit PCM WAV file whose data chunk holds dataBytes bytes.
+// The canonical 44-byte header of a 16-bit PCM WAV file whose data chunk holds dataBytes bytes;
+// a size beyond a WAV file's sets the RIFF size to 0xFFFFFFFF as well (a stream of unknown
+// length).
 constexpr size_t WavHeaderSize = 44;
 std::array<uint8_t, WavHeaderSize> WavHeader16(uint32_t dataBytes, uint16_t channels,
                                                uint32_t sampleRate);

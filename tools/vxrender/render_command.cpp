@@ -9,19 +9,18 @@
 #include "tools/common/offline_render.h"
 #include "tools/common/progress_bar.h"
 #include "tools/common/terminal.h"
-#include "tools/common/wav_stream.h"
+#include "tools/common/stereo_audio_sink.h"
 
 namespace {
 
-// The RIFF size field counts the data chunk plus the 36 header bytes after it, in 32 bits; a
-// stereo 16-bit frame is four bytes.
-constexpr uint64_t MaxFrames = (UINT32_MAX - 36) / 4;
+// The longest render: 2^40 frames, about 288 days (longer than a WAV file holds goes to RF64).
+constexpr uint64_t MaxFrames = uint64_t{1} << 40;
 // One pass of a song that never wraps ends after ten minutes.
 constexpr uint64_t PassLimitFrames = uint64_t{AudioChainRate} * 60 * 10;
 
 const char* const Usage =
-    "usage: vxrender [MODULE] -o OUT.wav [--frames N | --seconds S] [--voices V] "
-    "[--interpolation 0|1|2]\n";
+    "usage: vxrender [MODULE] -o OUT.wav|- [--format wav|rf64|flac|ogg|mp3] "
+    "[--frames N | --seconds S] [--voices V] [--interpolation 0|1|2]\n";
 
 int UsageError(std::FILE* err, const std::string& message) {
     std::fprintf(err, "vxrender: %s\n%s", message.c_str(), Usage);
@@ -34,8 +33,9 @@ int RunRender(const std::vector<std::string>& args, std::FILE* out, std::FILE* e
     CommandLine line;
     std::string error;
     const std::vector<OptionRule> options = {
-        {"output", 'o', true}, {"frames", 0, true},        {"seconds", 0, true},
-        {"voices", 0, true},   {"interpolation", 0, true}, {"help", 'h', false},
+        {"output", 'o', true}, {"format", 0, true}, {"frames", 0, true},
+        {"seconds", 0, true},  {"voices", 0, true}, {"interpolation", 0, true},
+        {"help", 'h', false},
     };
     if (!line.parse(args, options, error)) return UsageError(err, error);
     if (line.has("help")) {
@@ -47,6 +47,9 @@ int RunRender(const std::vector<std::string>& args, std::FILE* out, std::FILE* e
         return UsageError(err, "no output file given (-o)");
     if (line.has("frames") && line.has("seconds"))
         return UsageError(err, "--frames and --seconds exclude each other");
+    AudioFileFormat format = AudioFileFormatOf(line.value("output"));
+    if (line.has("format") && !ParseAudioFileFormat(line.value("format"), format))
+        return UsageError(err, "--format needs wav, rf64, flac, ogg or mp3");
 
     RenderLength length{true, PassLimitFrames};
     if (line.has("frames")) {
@@ -59,7 +62,8 @@ int RunRender(const std::vector<std::string>& args, std::FILE* out, std::FILE* e
         double seconds = 0;
         if (!ParseNonNegative(line.value("seconds"), seconds) ||
             seconds * AudioChainRate > MaxFrames)
-            return UsageError(err, "--seconds needs a non-negative number of seconds");
+            return UsageError(err, "--seconds needs a non-negative number of seconds up to " +
+                                       std::to_string(MaxFrames / AudioChainRate));
         length = {false, static_cast<uint64_t>(std::llround(seconds * AudioChainRate))};
     }
 
@@ -90,8 +94,9 @@ int RunRender(const std::vector<std::string>& args, std::FILE* out, std::FILE* e
     }
 
     // The audio goes to the file request by request: memory stays the same however long the render.
-    StereoWavStream wav;
-    if (!wav.open(line.value("output"), AudioChainRate, error)) {
+    std::unique_ptr<StereoAudioSink> sink = OpenStereoAudioSink(
+        {line.value("output"), format, AudioChainRate, length.frames, !length.onePass}, error);
+    if (sink == nullptr) {
         std::fprintf(err, "vxrender: %s\n", error.c_str());
         return ExitFailure;
     }
@@ -102,7 +107,7 @@ int RunRender(const std::vector<std::string>& args, std::FILE* out, std::FILE* e
     bool rendered = StreamModule(
         image, settings, length,
         [&](const int16_t* left, const int16_t* right, uint32_t n) {
-            wav.write(left, right, n);
+            sink->write(left, right, n);
             frames += n;
         },
         wrapped, error, [&](uint64_t done) { progress.update(done, total, AudioChainRate); });
@@ -117,7 +122,7 @@ int RunRender(const std::vector<std::string>& args, std::FILE* out, std::FILE* e
                      "vxrender: the song did not wrap within %llu frames; rendered that many\n",
                      static_cast<unsigned long long>(length.frames));
 
-    if (!wav.finish(error)) {
+    if (!sink->finish(error)) {
         std::fprintf(err, "vxrender: %s\n", error.c_str());
         return ExitFailure;
     }

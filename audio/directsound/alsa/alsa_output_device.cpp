@@ -15,8 +15,13 @@ namespace {
 
 // Frames of the largest single write; ALSA's period is used when it is smaller.
 constexpr uint32_t MaxWriteFrames = 2048;
-// The buffer ALSA is asked for; it may give another.
+// The buffer and period ALSA is asked for; it may give others. A blocking write waits for a period
+// of room and then goes in one call, so the period sets how often the feeder writes: a quarter of
+// the buffer, the largest piece the feeder takes from the rings. Left to choose, ALSA's PulseAudio
+// plugin settles on 32-frame periods, and each write and wait is a round trip through the plugin's
+// thread: over 5,000 write and poll calls a second, about 600 with 10 ms periods, 280 with these.
 constexpr unsigned int RequestedBufferMicroseconds = 100000;
+constexpr unsigned int RequestedPeriodMicroseconds = RequestedBufferMicroseconds / 4;
 // How long the feeder rests after a write that failed for good, so a dead device costs no CPU.
 constexpr auto FailedWritePause = std::chrono::milliseconds(20);
 
@@ -76,6 +81,7 @@ bool AlsaOutputDevice::startPrimary(const OutputFormat& format) {
     snd_pcm_hw_params_alloca(&params);
     unsigned int rate = format.rate;
     unsigned int bufferTime = RequestedBufferMicroseconds;
+    unsigned int periodTime = RequestedPeriodMicroseconds;
     snd_pcm_uframes_t period = 0;
     if (snd_pcm_hw_params_any(pcm_, params) < 0 ||
         snd_pcm_hw_params_set_access(pcm_, params, SND_PCM_ACCESS_RW_INTERLEAVED) < 0 ||
@@ -91,6 +97,7 @@ bool AlsaOutputDevice::startPrimary(const OutputFormat& format) {
     if (rate != format.rate) return false;
     // Buffer and period sizes are whatever the device settles on.
     snd_pcm_hw_params_set_buffer_time_near(pcm_, params, &bufferTime, nullptr);
+    snd_pcm_hw_params_set_period_time_near(pcm_, params, &periodTime, nullptr);
     if (snd_pcm_hw_params(pcm_, params) < 0) return false;
     if (snd_pcm_hw_params_get_period_size(params, &period, nullptr) < 0 || period == 0)
         period = MaxWriteFrames;
