@@ -23,6 +23,8 @@ constexpr uint8_t RowRepeatStop = 2;   // the last repeat has played
 class ModulePlayer : public Music {
 public:
     ModulePlayer();
+    // On the given sound system instead of the current one.
+    explicit ModulePlayer(SoundSystem* system);
 
     // Music operations. play, pause, resume, stop and setVolume hold the sound system's lock.
     void play() override;
