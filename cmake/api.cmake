@@ -33,16 +33,17 @@ add_custom_command(OUTPUT ${api_archive}
                    COMMENT "Merging the API's layers into libglassgarden.a")
 add_custom_target(glassgarden_archive ALL DEPENDS ${api_archive})
 
-# What a program linking the archive links besides it, for CMake and for pkg-config.
+# What a program linking the archive links besides it, for CMake and for pkg-config (the C++
+# runtime too: a C program's link does not bring it).
 if(WIN32)
-  set(VX_API_LINK_LIBS ${VX_AUDIO_SYSLIBS})
+  set(VX_API_LINK_LIBS ${VX_AUDIO_SYSLIBS} stdc++)
   set(VX_API_PC_LIBS "")
   foreach(lib ${VX_AUDIO_SYSLIBS})
     string(APPEND VX_API_PC_LIBS " -l${lib}")
   endforeach()
   set(VX_API_FIND_THREADS "")
 else()
-  set(VX_API_LINK_LIBS Threads::Threads asound)
+  set(VX_API_LINK_LIBS Threads::Threads asound stdc++ m)
   set(VX_API_PC_LIBS " -lasound -lpthread")
   set(VX_API_FIND_THREADS "find_dependency(Threads)")
 endif()
