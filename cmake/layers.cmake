@@ -47,9 +47,10 @@ vx_layer(vxframe  DIRS frame OS_DIRS frame/${VX_OS_DIR} DEPS vxplayer)
 include(cmake/embed.cmake)
 include(cmake/program.cmake)
 
-# Tools: every folder tools/vx*/ (but those in VX_API_TOOLS) is one executable of that name, built from its main.cpp; the
-# folder's other files (the tool's command) and every other folder under tools/ (common, song,
-# convert, ...) are library code shared by the tools and their tests.
+# Tools: every folder tools/vx*/ (but those in VX_API_TOOLS, built on the API) is one executable
+# of that name, built from its main.cpp; the folder's other files (the tool's command) and every
+# other folder under tools/ (common, song, convert, ...) are library code shared by the tools and
+# their tests.
 file(GLOB tool_dirs LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tools/*)
 set(tool_lib_dirs)
 set(tool_names)
