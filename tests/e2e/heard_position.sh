@@ -3,8 +3,8 @@
 # live through ALSA into a private PulseAudio daemon whose monitor is recorded until a known moment;
 # the song plays up to the recording's end, so the song frames the server played (those of the
 # recording that match vxrender's render) were played by then, and the frames played at any earlier
-# moment follow from the clock. Every 20 ms the probe reports the frame
-# heard; each must lie within one row (6012 frames: speed 6, tempo 110) of what the server played.
+# moment follow from the clock. Every 20 ms the probe reports the frame heard; each must lie within
+# one row (6012 frames: speed 6, tempo 110) of what the server played.
 #   heard_position.sh HEARD_POSITION_PROBE VXRENDER CAPTURE_COMPARE SONG.vxm
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
