@@ -145,4 +145,11 @@ rc=$?
 [ $rc -eq 1 ] || fail "exit code $rc without an audio device"
 grep -q "no audio device" "$W/stderr" || fail "no message about the device: $(cat "$W/stderr")"
 echo "without a device: $(cat "$W/stderr"), exit code 1"
+echo "-- wrong command lines"
+for args in "" "--loop=0 '$song'" "--volume 3 '$song'"; do
+    eval "\"\$vxplay\" $args" </dev/null >/dev/null 2>"$W/stderr"
+    rc=$?
+    [ $rc -eq 2 ] && grep -q "^usage: vxplay" "$W/stderr" || fail "vxplay $args: exit code $rc, $(cat "$W/stderr")"
+done
+echo "wrong command lines: usage and exit code 2"
 echo "PASS"
