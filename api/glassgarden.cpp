@@ -30,7 +30,8 @@ struct vx_song {
     char title[TitleChars + 1] = {};
     uint32_t orderCount = 0;
     bool lengthKnown = false;
-    double length = -1;
+    bool lengthEnds = false;     // one pass returns to the start within PassLimitFrames
+    uint32_t lengthFrames = 0;   // frames of one pass (64-bit fields would need 8-byte blocks)
     SongChain* chain = nullptr;  // the song as it plays: rendered or live
 
     ~vx_song() {
@@ -108,20 +109,22 @@ int vx_song_order_count(const vx_song* song) {
 }
 
 double vx_song_length(vx_song* song) {
-    if (song->lengthKnown) return song->length;
     try {
-        OfflineRenderer renderer;
-        renderer.setSink([](const int16_t*, const int16_t*, uint32_t) {});
-        std::string error;
-        if (!renderer.start(std::vector<uint8_t>(song->image, song->image + song->size), {}, error))
-            return -1;
-        bool wrapped = renderer.renderPass(PassLimitFrames);
-        song->length = wrapped ? static_cast<double>(renderer.frames()) / AudioChainRate : -1.0;
-        song->lengthKnown = true;
+        if (!song->lengthKnown) {
+            OfflineRenderer renderer;
+            renderer.setSink([](const int16_t*, const int16_t*, uint32_t) {});
+            std::string error;
+            if (!renderer.start(std::vector<uint8_t>(song->image, song->image + song->size), {},
+                                error))
+                return -1;
+            song->lengthEnds = renderer.renderPass(PassLimitFrames);
+            song->lengthFrames = static_cast<uint32_t>(renderer.frames());
+            song->lengthKnown = true;
+        }
     } catch (...) {
         return -1;
     }
-    return song->length;
+    return song->lengthEnds ? static_cast<double>(song->lengthFrames) / AudioChainRate : -1.0;
 }
 
 size_t vx_song_render(vx_song* song, int16_t* buffer, size_t frames) {

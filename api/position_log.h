@@ -6,6 +6,9 @@
 
 constexpr uint32_t PositionLogSize = 512;
 
+// Records with 64-bit fields are packed to 4 bytes: they live in the memory manager's blocks,
+// which 32-bit builds align to 4 bytes only.
+#pragma pack(push, 4)
 struct TickPosition {
     uint64_t frame;  // the output frame where the tick fired
     uint32_t pass;   // times the song had returned to its start
@@ -16,6 +19,7 @@ struct TickPosition {
     uint16_t peakLeft;  // the largest magnitude of each output channel from this tick to the next
     uint16_t peakRight;
 };
+#pragma pack(pop)
 
 class PositionLog {
 public:

@@ -7,6 +7,7 @@
 #include "api/position_log.h"
 #include "audio/converting_sound_system.h"
 
+#pragma pack(push, 4)  // as TickPosition
 struct OutputTap {
     PositionLog log;
     uint64_t framesMixed = 0;  // frames converted since the sound system was opened
@@ -18,6 +19,7 @@ struct OutputTap {
         framesMixed += frames;
     }
 };
+#pragma pack(pop)
 
 // Base is ConvertingSoundSystem (offline) or DirectSoundSystem (live).
 template <class Base>
