@@ -66,9 +66,10 @@ vx_song* vx_song_load(const void* data, size_t size, char* error, size_t error_s
             return nullptr;
         }
         song = NewObject<vx_song>();
-        if (song == nullptr ||
-            (song->image = static_cast<uint8_t*>(MemAlloc(
-                 MemKindArray, static_cast<uint32_t>(source.image.size() + 4)))) == nullptr) {
+        if (song != nullptr)
+            song->image = static_cast<uint8_t*>(
+                MemAlloc(MemKindArray, static_cast<uint32_t>(source.image.size())));
+        if (song == nullptr || song->image == nullptr) {
             CopyErrorText(error, error_size, "out of memory");
             DestroyObject(song, DestroyAndFree);
             return nullptr;
@@ -157,7 +158,12 @@ int vx_song_is_paused(const vx_song* song) {
 }
 
 void vx_song_stop(vx_song* song) {
-    if (song->chain != nullptr && song->chain->live()) song->restart(false, nullptr, 0);
+    if (song->chain == nullptr || !song->chain->live()) return;
+    try {
+        song->restart(false, nullptr, 0);
+    } catch (...) {
+        // The song was loaded before, so only memory can run out: it then renders nothing.
+    }
 }
 
 void vx_song_set_volume(vx_song* song, int volume) {
