@@ -60,7 +60,10 @@ bool SongChain::start(const uint8_t* image, uint32_t size, bool live, const char
         auto* device = NewObject<PausableOutputDevice>(CreatePlatformOutputDevice());
         liveSound_ = NewObject<TappedSoundSystem<DirectSoundSystem>>(device);
         sound_ = liveSound_;
-        if (liveSound_ != nullptr) tap_ = &liveSound_->tap;
+        if (liveSound_ != nullptr)
+            tap_ = &liveSound_->tap;
+        else if (device != nullptr)
+            device->destroy(DestroyAndFree);  // the sound system would have owned it
     } else {
         auto* offline = NewObject<TappedSoundSystem<ConvertingSoundSystem>>();
         sound_ = offline;
