@@ -1,9 +1,9 @@
 #!/bin/sh
 # The position the library reports as heard, against what the sound server played: a song plays
-# live through ALSA into a private PulseAudio daemon whose monitor is recorded until a known moment;
-# the song plays up to the recording's end, so the song frames the server played (those of the
-# recording that match vxrender's render) were played by then, and the frames played at any earlier
-# moment follow from the clock. Every 20 ms the probe reports the frame heard; each must lie within
+# live through ALSA into a private PulseAudio daemon whose monitor is recorded; the probe stops the
+# song at a moment it reports, so the song frames the server played (those of the recording that
+# match vxrender's render) were played by then, and the frames played at any earlier moment follow
+# from the clock. Every 20 ms the probe reports the frame heard; each must lie within
 # one row (6012 frames: speed 6, tempo 110) of what the server played.
 #   heard_position.sh HEARD_POSITION_PROBE VXRENDER CAPTURE_COMPARE SONG.vxm
 set -u
@@ -34,13 +34,13 @@ recorder=$!
 E2E_PIDS="$E2E_PIDS $recorder"
 sleep 0.3
 "$probe" "$song" 5 >"$W/probe.txt" || fail "the probe could not play the song"
-end_ns=$(date +%s%N)
 kill $recorder
 "$compare" "$W/reference.wav" "$W/monitor.raw" 3 >"$W/compare.log" || { cat "$W/compare.log"; fail "the server played other audio than vxrender's"; }
 cat "$W/compare.log"
+end_ns=$(sed -n 's/^end //p' "$W/probe.txt")
 matched=$(sed -n 's/^matched \([0-9.]*\) s of the reference.*/\1/p' "$W/compare.log")
 awk -v end="$end_ns" -v matched="$matched" -v row="$row_frames" '
-    $2 > 0 {
+    $1 != "end" && $2 > 0 {
         played = matched * 44100 - (end - $1) / 1e9 * 44100
         gap = $2 - played
         if (gap < 0) gap = -gap

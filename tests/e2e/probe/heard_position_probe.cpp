@@ -1,5 +1,6 @@
 // heard_position_probe SONG SECONDS: plays a song live through the library and prints, every 20 ms,
-// the wall-clock time in nanoseconds since the epoch and the frame heard then.
+// the wall-clock time in nanoseconds since the epoch and the frame heard then; last "end" and the
+// time at which it stops the song.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,16 @@
 
 #include "api/glassgarden.h"
 #include "tools/common/file_bytes.h"
+
+namespace {
+
+long long NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -30,11 +41,9 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         vx_position at;
         vx_song_position(song, &at);
-        long long now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
-        std::printf("%lld %llu\n", now, static_cast<unsigned long long>(at.frame));
+        std::printf("%lld %llu\n", NowNs(), static_cast<unsigned long long>(at.frame));
     }
+    std::printf("end %lld\n", NowNs());
     vx_song_free(song);
     return 0;
 }
