@@ -134,6 +134,12 @@ size_t vx_song_render(vx_song* song, int16_t* buffer, size_t frames) {
     return frames;
 }
 
+size_t vx_song_render_float(vx_song* song, float* buffer, size_t frames) {
+    if (song->chain == nullptr || song->chain->live()) return 0;
+    song->chain->render(nullptr, frames, buffer);
+    return frames;
+}
+
 int vx_song_play(vx_song* song, char* error, size_t error_size) {
     try {
         if (song->restart(true, error, error_size)) return 0;

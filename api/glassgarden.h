@@ -56,6 +56,9 @@ double vx_song_length(vx_song* song);
 /* Renders the next frames frames into buffer (2 * frames samples) and returns frames; 0 while
  * the song plays live. The same samples as the vxrender tool for the same song. */
 size_t vx_song_render(vx_song* song, int16_t* buffer, size_t frames);
+/* Like vx_song_render, but gives the mix before its conversion to 16 bits: interleaved stereo
+ * floats on the same scale, full scale 1.0, not clipped. */
+size_t vx_song_render_float(vx_song* song, float* buffer, size_t frames);
 
 /* Plays the song from its start on the platform's audio output (DirectSound on Windows, ALSA on
  * Linux). 0 on success; -1 with the reason in error when there is no usable audio device. */

@@ -131,7 +131,8 @@ uint32_t SongChain::orderCount() const {
     return player_->orderCount;
 }
 
-void SongChain::render(int16_t* out, size_t frames) {
+void SongChain::render(int16_t* out, size_t frames, float* floats) {
+    tap_->floatOut = floats;
     while (frames > 0) {
         uint32_t n = frames < ChainRenderFrames ? static_cast<uint32_t>(frames) : ChainRenderFrames;
         uint8_t* outputs[2] = {reinterpret_cast<uint8_t*>(left_),
@@ -139,12 +140,13 @@ void SongChain::render(int16_t* out, size_t frames) {
         sound_->lock.Lock();
         sound_->render(outputs, n);
         sound_->lock.Unlock();
-        for (uint32_t i = 0; i < n; ++i) {
+        for (uint32_t i = 0; out != nullptr && i < n; ++i) {
             *out++ = left_[i];
             *out++ = right_[i];
         }
         frames -= n;
     }
+    tap_->floatOut = nullptr;
 }
 
 PausableOutputDevice* SongChain::pausable() const {

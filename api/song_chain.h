@@ -28,8 +28,9 @@ public:
 
     bool live() const { return liveSound_ != nullptr; }
     uint32_t orderCount() const;
-    // Renders frames frames, interleaved stereo, into out (offline only).
-    void render(int16_t* out, size_t frames);
+    // Renders frames frames, interleaved stereo, into out (offline only); with floats, the mix
+    // before conversion goes there as well.
+    void render(int16_t* out, size_t frames, float* floats = nullptr);
     void setPaused(bool paused);
     bool paused() const;
     void setVolume(uint8_t volume);

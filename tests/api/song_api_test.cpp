@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -95,6 +96,25 @@ TEST(SongApi, RendersTheOfflineRenderersSamplesWhateverTheRequestSize) {
             EXPECT_TRUE(Render(handle.song, frames, request) == expected) << "request " << request;
         }
     }
+}
+
+TEST(SongApi, TheFloatMixIsWhatTheSixteenBitSamplesWereConvertedFrom) {
+    const size_t frames = 2 * VX_RATE;
+    SongHandle ints(EmbeddedSong()), floats(EmbeddedSong());
+    const std::vector<int16_t> samples = Render(ints.song, frames, 4096);
+    std::vector<float> mix(frames * 2);
+    for (size_t done = 0; done < frames; done += 3000) {
+        size_t n = frames - done < 3000 ? frames - done : 3000;
+        EXPECT_EQ(vx_song_render_float(floats.song, mix.data() + done * 2, n), n);
+    }
+    size_t loud = 0;
+    for (size_t i = 0; i < mix.size(); ++i) {
+        const float scaled = mix[i] * 32768;
+        const float clipped = scaled > 32767 ? 32767 : scaled < -32768 ? -32768 : scaled;
+        ASSERT_LE(std::fabs(clipped - samples[i]), 1.0f) << "sample " << i;
+        loud += std::fabs(mix[i]) > 0.1f;
+    }
+    EXPECT_GT(loud, mix.size() / 10);  // the comparison saw music, not silence
 }
 
 TEST(SongApi, SongsOpenAtOnceRenderAsEachAlone) {
