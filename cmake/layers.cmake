@@ -47,16 +47,19 @@ vx_layer(vxframe  DIRS frame OS_DIRS frame/${VX_OS_DIR} DEPS vxplayer)
 include(cmake/embed.cmake)
 include(cmake/program.cmake)
 
-# Tools: every folder tools/vx*/ is one executable of that name, built from its main.cpp; the
-# folder's other files (the tool's command) and every other folder under tools/ (common, song,
-# convert, ...) are library code shared by the tools and their tests.
+# Tools: every folder tools/vx*/ (but those in VX_API_TOOLS, built on the API) is one executable
+# of that name, built from its main.cpp; the folder's other files (the tool's command) and every
+# other folder under tools/ (common, song, convert, ...) are library code shared by the tools and
+# their tests.
 file(GLOB tool_dirs LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tools/*)
 set(tool_lib_dirs)
 set(tool_names)
 foreach(dir ${tool_dirs})
   get_filename_component(name ${dir} NAME)
   if(IS_DIRECTORY ${dir})
-    if(name MATCHES "^vx")
+    if(name IN_LIST VX_API_TOOLS)
+      # Built on the public API alone (cmake/api.cmake).
+    elseif(name MATCHES "^vx")
       list(APPEND tool_names ${name})
     else()
       list(APPEND tool_lib_dirs tools/${name})

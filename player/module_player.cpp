@@ -1,5 +1,6 @@
 #include "player/module_player.h"
 
+#include "audio/current_sound_system.h"
 #include "audio/sound_system.h"
 #include "audio/voice.h"
 #include "memory/mem_fill.h"
@@ -7,7 +8,9 @@
 #include "player/sound_system_lock.h"
 #include "player/tick_rate.h"
 
-ModulePlayer::ModulePlayer() {
+ModulePlayer::ModulePlayer() : ModulePlayer(CurrentSoundSystem()) {}
+
+ModulePlayer::ModulePlayer(SoundSystem* system) : Music(system) {
     // Every field from the name to the last one is a plain value or pointer and starts cleared;
     // the song clock is set by ResetSong.
     MemFill(name, 0, static_cast<uint32_t>(reinterpret_cast<char*>(&rowTickCount + 1) - name));

@@ -27,6 +27,8 @@ constexpr uint8_t RowBroke = 2;   // a pattern break chose the row
 class ModulePlayer : public Music {
 public:
     ModulePlayer();
+    // On the given sound system instead of the current one.
+    explicit ModulePlayer(SoundSystem* system);
 
     // Music operations. play, pause, resume, stop and setVolume hold the sound system's lock.
     void play() override;

@@ -6,7 +6,9 @@
 #include "memory/str_copy.h"
 #include "player/music_registry.h"
 
-Music::Music() : soundSystem(CurrentSoundSystem()), musicVolume(255) {
+Music::Music() : Music(CurrentSoundSystem()) {}
+
+Music::Music(SoundSystem* system) : soundSystem(system), musicVolume(255) {
     Music* self = this;
     if (MusicRegistry != nullptr) ArrayAppend(*MusicRegistry, &self, sizeof(self));
 }

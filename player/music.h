@@ -11,6 +11,9 @@ class SoundSystem;
 class Music {
 public:
     Music();
+    // On the given sound system instead of the current one (for programs that play several songs,
+    // each on a sound system of its own).
+    explicit Music(SoundSystem* system);
 
     // Virtual operations, in slot order.
     virtual void destroy(uint32_t flags);  // runs the destructor; bit 0 also frees the memory
@@ -27,7 +30,7 @@ public:
     // The deleting destructor frees through MemFree, where every Music's block comes from.
     static void operator delete(void* block) { MemFree(block); }
 
-    SoundSystem* soundSystem;  // the current sound system at construction; never changed
+    SoundSystem* soundSystem;  // the current (or given) sound system at construction; never changed
     uint8_t musicVolume;       // set by setVolume; 255 at construction
 
     Music(const Music&) = delete;

@@ -41,6 +41,9 @@ public:
                             uint8_t* region);
     // One output pass: renders the range both buffers have played since the last pass.
     void Refill();
+    // Frames rendered and not heard yet: what the rings hold ahead of their play position and
+    // what the device holds beyond them. Takes bufferLock, so it never sees a pass half done.
+    uint32_t pendingFrames();
 
     void destroy(uint32_t flags) { DestroyObject(static_cast<SoundSystem*>(this), flags); }
     using ConvertingSoundSystem::operator delete;
@@ -61,6 +64,12 @@ private:
     void setUp(OutputDevice* outputDevice);
     // The free bytes that play and write positions standing together stand for, at time now.
     uint32_t equalPositionsFree(uint32_t now);
+    // The free bytes of ring index, whose play position is play; whole stands for equal positions.
+    uint32_t freeBytes(uint32_t index, uint32_t play, uint32_t whole) const {
+        return play > writePos[index]    ? play - writePos[index]
+               : play == writePos[index] ? whole
+                                         : bufferBytes - writePos[index] + play;
+    }
     bool createBuffers(uint16_t bits, uint32_t frameRate);
 };
 

@@ -6,6 +6,10 @@ RingBacklog OutputDevice::backlog(uint32_t) {
     return RingBacklog::Unknown;
 }
 
+uint32_t OutputDevice::delayFrames() {
+    return 0;
+}
+
 LockStatus LockRingRange(uint8_t* data, uint32_t size, uint32_t offset, uint32_t bytes, bool entire,
                          LockedRange* range) {
     *range = LockedRange{};

@@ -96,6 +96,9 @@ public:
     virtual bool restore(uint32_t index) = 0;
     // What ring buffer index still holds; Unknown unless the device overrides it.
     virtual RingBacklog backlog(uint32_t index);
+    // Frames the device has taken from the rings that are not heard yet (its own buffer and the
+    // sound server's); 0 unless the device overrides it.
+    virtual uint32_t delayFrames();
 
 protected:
     OutputDevice() = default;

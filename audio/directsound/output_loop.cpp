@@ -46,9 +46,7 @@ void DirectSoundSystem::Refill() {
     uint32_t whole = equalPositionsFree(now);
     for (uint32_t i = 0; i < OutputBufferCount; ++i) {
         play[i] &= frameMask;
-        free[i] = play[i] > writePos[i]    ? play[i] - writePos[i]
-                  : play[i] == writePos[i] ? whole
-                                           : bufferBytes - writePos[i] + play[i];
+        free[i] = freeBytes(i, play[i], whole);
     }
     uint32_t n = free[OutputLeft] < free[OutputRight] ? free[OutputLeft] : free[OutputRight];
     if (n == 0) {

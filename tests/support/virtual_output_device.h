@@ -59,6 +59,7 @@ public:
     void unlock(uint32_t index, const LockedRange& range) override;
     bool restore(uint32_t index) override;
     RingBacklog backlog(uint32_t index) override;
+    uint32_t delayFrames() override { return delay; }
 
     // Test controls.
     // Lock results for the next lock calls on buffer index, in order.
@@ -76,6 +77,8 @@ public:
 
     // What backlog reports.
     RingBacklog backlogReport = RingBacklog::Unknown;
+    // What delayFrames reports.
+    uint32_t delay = 0;
 
     // What was asked.
     void* window = nullptr;

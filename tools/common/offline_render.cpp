@@ -5,10 +5,10 @@
 #include "audio/audio_chain.h"
 #include "audio/converting_sound_system.h"
 #include "memory/object.h"
-#include "player/channel_state.h"
 #include "player/load_error.h"
 #include "player/module_format.h"
 #include "player/module_player.h"
+#include "tools/common/song_wrap.h"
 
 namespace {
 
@@ -45,14 +45,10 @@ bool OfflineRenderer::start(const std::vector<uint8_t>& image,
         return false;
     }
 
-    player_ = NewObject<ModulePlayer>();
+    // On our sound system, whichever is current: several renderers may exist at once.
+    player_ = NewObject<ModulePlayer>(sound_);
     if (player_ == nullptr) {
         error = "out of memory";
-        return false;
-    }
-    // The player plays on the current sound system, which must be ours.
-    if (player_->soundSystem != sound_) {
-        error = "another sound system is current";
         return false;
     }
     image_.assign((image.size() + 3) / 4, 0);
@@ -90,25 +86,6 @@ void OfflineRenderer::render(uint64_t frames) {
     }
 }
 
-bool OfflineRenderer::wrapAhead() const {
-    const ModulePlayer& p = *player_;
-    if (p.rowTickCount == 0) return false;  // the song's first row is still to come
-    if (p.restartPending == 1) return true;
-    if (p.rowRepeat == 1) return false;  // the current row plays again
-    return p.orderPos == 0 && p.nextRow == 0 && !loopJumpAhead();
-}
-
-bool OfflineRenderer::loopJumpAhead() const {
-    const ModulePlayer& p = *player_;
-    if (p.orderPos != p.currentOrder) return false;
-    for (uint32_t i = 0; i < p.channelCount; ++i) {
-        const ChannelState& channel = p.channels[i];
-        if (channel.loopCount != 0 && channel.loopDone == 0 && channel.loopRowStart == p.nextRowPtr)
-            return true;
-    }
-    return false;
-}
-
 uint64_t OfflineRenderer::framesUntilTick() const {
     const auto& callbacks = sound_->rateCallbacks;
     for (uint32_t i = 0; i < callbacks.count; ++i) {
@@ -134,7 +111,7 @@ bool OfflineRenderer::renderPass(uint64_t limit, const std::function<void(uint64
         uint64_t untilTick = framesUntilTick();
         if (untilTick == 0) {
             bool rowTick = player_->tick + 1u >= player_->speed;
-            if (rowTick && wrapAhead()) return true;
+            if (rowTick && SongWrapsAtNextRow(*player_)) return true;
             renderRequest(1);
             continue;
         }

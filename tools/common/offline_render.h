@@ -57,10 +57,6 @@ public:
 
 private:
     void renderRequest(uint32_t frames);
-    // Whether the next row tick will play order 0, row 0 anew.
-    bool wrapAhead() const;
-    // Whether the next row is a pattern loop going back to its start mark: more of the same pass.
-    bool loopJumpAhead() const;
     // Frames until the player's tick fires next (0: at the next frame); NoTick when it does not
     // run.
     uint64_t framesUntilTick() const;

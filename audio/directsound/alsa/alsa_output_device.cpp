@@ -237,6 +237,17 @@ RingBacklog AlsaOutputDevice::backlog(uint32_t) {
     return fresh_ == 0 ? RingBacklog::Drained : RingBacklog::Pending;
 }
 
+uint32_t AlsaOutputDevice::delayFrames() {
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        if (!primaryRunning_) return 0;
+    }
+    // ALSA serialises this with the feeder's write on the same PCM.
+    snd_pcm_sframes_t delay = 0;
+    if (snd_pcm_delay(pcm_, &delay) < 0 || delay < 0) return 0;
+    return static_cast<uint32_t>(delay);
+}
+
 void* AlsaOutputDevice::FeederMain(void* device) {
     static_cast<AlsaOutputDevice*>(device)->feed();
     return nullptr;

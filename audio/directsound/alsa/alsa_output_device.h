@@ -49,6 +49,8 @@ public:
     void unlock(uint32_t index, const LockedRange& range) override;
     bool restore(uint32_t index) override;
     RingBacklog backlog(uint32_t index) override;
+    // What ALSA (and the sound server behind it) holds that is not heard yet.
+    uint32_t delayFrames() override;
 
 private:
     struct Ring {
