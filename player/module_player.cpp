@@ -18,9 +18,10 @@ ModulePlayer::~ModulePlayer() {
     unload();
 }
 
+// Without a module, or without a sound system to tick it, there is nothing to play.
 void ModulePlayer::play() {
     SoundSystemLock hold(soundSystem);
-    if (playing == 1 || channels == nullptr) return;
+    if (playing == 1 || channels == nullptr || soundSystem == nullptr) return;
     ResetSong();
     rowTickCount = 0;
     soundSystem->addRateCallback(&tickTimer, TickRate(tempo), this, &ModulePlayer::PlayerTick);
