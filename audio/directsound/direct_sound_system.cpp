@@ -1,6 +1,7 @@
 #include "audio/directsound/direct_sound_system.h"
 
 #include "memory/mem_fill.h"
+#include "memory/plain_field_run.h"
 #include "platform/clock.h"
 #include "platform/process_info.h"
 #include "platform/thread_end_wait.h"
@@ -20,12 +21,31 @@ DirectSoundSystem::DirectSoundSystem(OutputDevice* outputDevice) {
     setUp(outputDevice);
 }
 
+// The output fields setUp clears in one go, in declaration order, closed by quit (an atomic,
+// set on its own). A field added among them must be listed here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+constexpr FieldSpan OutputFields[] = {
+    VX_FIELD_SPAN(DirectSoundSystem, device),
+    VX_FIELD_SPAN(DirectSoundSystem, eventReady),
+    VX_FIELD_SPAN(DirectSoundSystem, bufferBytes),
+    VX_FIELD_SPAN(DirectSoundSystem, frameMask),
+    VX_FIELD_SPAN(DirectSoundSystem, writePos),
+    VX_FIELD_SPAN(DirectSoundSystem, bufferMicroseconds),
+    VX_FIELD_SPAN(DirectSoundSystem, lastPass),
+    VX_FIELD_SPAN(DirectSoundSystem, quit),
+};
+#pragma GCC diagnostic pop
+static_assert(IsPlainFieldRun(OutputFields),
+              "the output fields from device to lastPass are listed in order and plain");
+
 // Creates the device, its primary output and the event, then starts the output thread, which
 // waits on the event at once. Without a device nothing is started and open fails.
 void DirectSoundSystem::setUp(OutputDevice* outputDevice) {
-    MemFill(&device, 0,
-            static_cast<uint32_t>(reinterpret_cast<char*>(&quit + 1) -
-                                  reinterpret_cast<char*>(&device)));
+    MemFill(
+        &device, 0,
+        static_cast<uint32_t>(reinterpret_cast<char*>(&quit) - reinterpret_cast<char*>(&device)));
+    quit = 0;
     bufferLock.Init();
     if (outputDevice == nullptr) return;
     if (!outputDevice->create(GetProcessInfo().consoleWindow)) {
