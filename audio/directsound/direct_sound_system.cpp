@@ -61,24 +61,9 @@ void DirectSoundSystem::setUp(OutputDevice* outputDevice) {
 DirectSoundSystem::~DirectSoundSystem() {
     quit = 1;
     if (eventReady) device->signalEvent();
-    if (Thread::running) {
-        uint32_t start = ClockMilliseconds();
-        for (;;) {
-            uint32_t elapsed = ClockMilliseconds() - start;
-            if (elapsed >= OutputThreadQuitWaitMs) {
-                Thread::Terminate();
-                break;
-            }
-            ThreadEndWait waited = WaitForThreadEnd(*this, OutputThreadQuitWaitMs - elapsed);
-            if (waited == ThreadEndWait::Ended) break;
-            if (waited == ThreadEndWait::TimedOut || waited == ThreadEndWait::Failed) {
-                Thread::Terminate();
-                break;
-            }
-        }
-    } else {
+    // The wait is bounded by the clock; a thread that has not ended by then is ended from outside.
+    if (Thread::running && WaitForThreadEnd(*this, OutputThreadQuitWaitMs) != ThreadEndWait::Ended)
         Thread::Terminate();
-    }
     StopBuffers();
     if (device != nullptr) {
         // Releases the primary output, the device and the event.
