@@ -101,6 +101,13 @@ function(add_program name song)
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     target_link_options(${name} PRIVATE -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/program.ld)
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/program.ld)
+    # The link map shows whether libgcc's 64-bit division came in; the build fails if it did.
+    set(map ${CMAKE_BINARY_DIR}/${name}.map)
+    target_link_options(${name} PRIVATE -Wl,-Map,${map})
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -DMAP=${map} -DEXE=$<TARGET_FILE:${name}>
+              -P ${CMAKE_SOURCE_DIR}/cmake/check_no_libgcc_division.cmake
+      VERBATIM)
   endif()
   add_custom_command(TARGET ${name} POST_BUILD COMMAND ${compact_headers} $<TARGET_FILE:${name}> VERBATIM)
   add_dependencies(${name} compact_headers_tool)
