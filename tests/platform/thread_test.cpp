@@ -126,6 +126,7 @@ const CounterSource steppingCounter = {&SteppingFrequency, &SteppingRead};
 TEST(Thread, WaitingForItsEndIsBoundedByTheClock) {
     auto* thread = NewObject<StubbornThread>();
     ASSERT_TRUE(thread->Start());
+    ASSERT_TRUE(WaitFor([&] { return thread->beats.load() > 0; }));  // Run has begun
     const CounterSource* previous = ClockUseCounter(&steppingCounter);
     ClockInit();
     const uint32_t start = ClockMilliseconds();
