@@ -33,6 +33,14 @@ bool SoundSystem::resizeVoicePool(uint16_t count, bool* replaced) {
         if (!MemGrow(&voices, static_cast<uint32_t>(count) * sizeof(Voice),
                      MemInPlace | MemZeroFill))
             return false;
+    } else {
+        // The pool keeps its memory, but the records past the new count could no longer be
+        // rendered, stopped or released: they end and are freed now, and a later grow finds them
+        // free. Their owner stays, so a caller's stale pointer still reaches this system.
+        for (uint16_t i = count; i < voiceCount; ++i) {
+            endPlaying(&voices[i]);
+            releaseVoice(&voices[i]);
+        }
     }
     voiceCount = count;
     return true;

@@ -2,7 +2,8 @@
 // the DOS stub program, right behind the 64-byte DOS header. The linker puts them at offset 128;
 // with five sections they then end past 512 bytes and take a second 512-byte file block. Behind
 // the DOS header they fit in one, and every section's bytes move 512 bytes down the file. Section
-// addresses in memory stay as they are; only file offsets and the checksum change.
+// addresses in memory stay as they are; only file offsets (of the sections and of the symbol table
+// of an unstripped image) and the checksum change.
 //   compact_headers FILE.exe      rewrites FILE.exe in place; leaves it alone when nothing is
 //   gained
 #include <cstdint>
@@ -26,6 +27,9 @@ constexpr uint32_t CheckSumOffset = 64;
 constexpr uint32_t SecurityDirectory = 4;
 constexpr uint32_t DebugDirectory = 6;
 constexpr uint32_t PointerToRawDataOffset = 20;  // in a section header
+// In the file header: the file offset of the COFF symbol table (0 in a stripped image), which lies
+// behind the sections, its string table right after it.
+constexpr uint32_t PointerToSymbolTableOffset = 8;
 
 uint32_t Get16(const std::vector<uint8_t>& f, uint32_t at) {
     return f[at] | f[at + 1] << 8;
@@ -105,6 +109,13 @@ int main(int argc, char** argv) {
             if (raw < sizeOfHeaders) return Fail(path, "a section starts inside the headers");
             Put32(f, field, raw - shift);
         }
+    }
+    const uint32_t symbolTableField = pe + 4 + PointerToSymbolTableOffset;
+    const uint32_t symbolTable = Get32(f, symbolTableField);
+    if (symbolTable != 0) {
+        if (symbolTable < sizeOfHeaders)
+            return Fail(path, "the symbol table starts inside the headers");
+        Put32(f, symbolTableField, symbolTable - shift);
     }
     Put32(f, optional + SizeOfHeadersOffset, newSizeOfHeaders);
 

@@ -91,6 +91,28 @@ add_custom_command(
   VERBATIM)
 add_custom_target(compact_headers_tool DEPENDS ${compact_headers})
 
+# compact_headers on a small program that keeps its symbol table: the build fails unless the
+# symbols read the same afterwards.
+add_executable(compact_headers_probe ${CMAKE_SOURCE_DIR}/cmake/compact_headers_probe.cpp)
+# Whole .data and .bss sections: with one section per variable, zero-filled data goes to .data.
+target_compile_options(compact_headers_probe PRIVATE ${program_flags} -Oz -fno-ident -fno-data-sections)
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(probe_entry _ProbeStart)
+  target_link_options(compact_headers_probe PRIVATE -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/program.ld)
+else()
+  set(probe_entry ProbeStart)
+endif()
+target_link_options(compact_headers_probe PRIVATE -nostartfiles -Wl,-e,${probe_entry}
+                    -Wl,--gc-sections,--disable-reloc-section)
+set(probe_stamp ${CMAKE_BINARY_DIR}/compact_headers_probe.checked)
+add_custom_command(
+  OUTPUT ${probe_stamp}
+  COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:compact_headers_probe> -DTOOL=${compact_headers}
+          -DNM=${CMAKE_NM} -DSTAMP=${probe_stamp} -P ${CMAKE_SOURCE_DIR}/cmake/check_compact_headers.cmake
+  DEPENDS compact_headers_probe ${compact_headers} ${CMAKE_SOURCE_DIR}/cmake/check_compact_headers.cmake
+  VERBATIM)
+add_custom_target(compact_headers_check ALL DEPENDS ${probe_stamp})
+
 # A program exe from the layers and the song source SONG.
 function(add_program name song)
   add_executable(${name} ${CMAKE_SOURCE_DIR}/frame/entry/main.cpp ${song})
@@ -101,6 +123,13 @@ function(add_program name song)
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     target_link_options(${name} PRIVATE -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/program.ld)
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/program.ld)
+    # The link map shows whether libgcc's 64-bit division came in; the build fails if it did.
+    set(map ${CMAKE_BINARY_DIR}/${name}.map)
+    target_link_options(${name} PRIVATE -Wl,-Map,${map})
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -DMAP=${map} -DEXE=$<TARGET_FILE:${name}>
+              -P ${CMAKE_SOURCE_DIR}/cmake/check_no_libgcc_division.cmake
+      VERBATIM)
   endif()
   add_custom_command(TARGET ${name} POST_BUILD COMMAND ${compact_headers} $<TARGET_FILE:${name}> VERBATIM)
   add_dependencies(${name} compact_headers_tool)

@@ -3,6 +3,7 @@
 #include "audio/sound_system.h"
 #include "memory/allocator.h"
 #include "memory/mem_fill.h"
+#include "memory/plain_field_run.h"
 #include "player/module_check.h"
 #include "player/module_format.h"
 #include "player/module_player.h"
@@ -33,6 +34,37 @@ void FillSampleInfo(SampleInfo& info, const SampleInfoRecord& record) {
 }
 
 }  // namespace
+
+// The name and the module fields, in declaration order up to the song clock (tempo): plain data
+// that ClearModuleFields clears in one go. A field added among them must be listed here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+constexpr FieldSpan ModuleFields[] = {
+    VX_FIELD_SPAN(ModulePlayer, name),
+    VX_FIELD_SPAN(ModulePlayer, songFlags),
+    VX_FIELD_SPAN(ModulePlayer, memoryMaskA),
+    VX_FIELD_SPAN(ModulePlayer, memoryMaskB),
+    VX_FIELD_SPAN(ModulePlayer, instrumentFlags),
+    VX_FIELD_SPAN(ModulePlayer, channelCount),
+    VX_FIELD_SPAN(ModulePlayer, patternCount),
+    VX_FIELD_SPAN(ModulePlayer, orderCount),
+    VX_FIELD_SPAN(ModulePlayer, instrumentCount),
+    VX_FIELD_SPAN(ModulePlayer, sampleCount),
+    VX_FIELD_SPAN(ModulePlayer, patternData),
+    VX_FIELD_SPAN(ModulePlayer, instruments),
+    VX_FIELD_SPAN(ModulePlayer, sampleInfos),
+    VX_FIELD_SPAN(ModulePlayer, patternRows),
+    VX_FIELD_SPAN(ModulePlayer, orderList),
+    VX_FIELD_SPAN(ModulePlayer, patternStarts),
+    VX_FIELD_SPAN(ModulePlayer, initialGlobalVolume),
+    VX_FIELD_SPAN(ModulePlayer, initialSpeed),
+    VX_FIELD_SPAN(ModulePlayer, initialTempo),
+    VX_FIELD_SPAN(ModulePlayer, channelDefaults),
+    VX_FIELD_SPAN(ModulePlayer, tempo),
+};
+#pragma GCC diagnostic pop
+static_assert(IsPlainFieldRun(ModuleFields),
+              "the module fields from name to tempo are listed in order and plain");
 
 // Clears the name and the module fields, the part of the player that load fills: the fields
 // from the name up to the song clock, which starts at tempo.

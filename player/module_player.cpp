@@ -4,9 +4,55 @@
 #include "audio/sound_system.h"
 #include "audio/voice.h"
 #include "memory/mem_fill.h"
+#include "memory/plain_field_run.h"
 #include "memory/str_copy.h"
 #include "player/sound_system_lock.h"
 #include "player/tick_rate.h"
+
+// The fields from the song clock (tempo) to the last one, in declaration order; the module fields
+// before them are listed with ClearModuleFields. The constructor clears both runs in one go: a
+// field added among them must be listed, and none may follow rowTickCount.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+constexpr FieldSpan ClockAndStateFields[] = {
+    VX_FIELD_SPAN(ModulePlayer, tempo),
+    VX_FIELD_SPAN(ModulePlayer, tick),
+    VX_FIELD_SPAN(ModulePlayer, speed),
+    VX_FIELD_SPAN(ModulePlayer, currentRow),
+    VX_FIELD_SPAN(ModulePlayer, currentPattern),
+    VX_FIELD_SPAN(ModulePlayer, currentOrder),
+    VX_FIELD_SPAN(ModulePlayer, nextRow),
+    VX_FIELD_SPAN(ModulePlayer, orderPos),
+    VX_FIELD_SPAN(ModulePlayer, playing),
+    VX_FIELD_SPAN(ModulePlayer, paused),
+    VX_FIELD_SPAN(ModulePlayer, restartPending),
+    VX_FIELD_SPAN(ModulePlayer, cellInstrument),
+    VX_FIELD_SPAN(ModulePlayer, cellNote),
+    VX_FIELD_SPAN(ModulePlayer, cellEffect1),
+    VX_FIELD_SPAN(ModulePlayer, cellParam1),
+    VX_FIELD_SPAN(ModulePlayer, cellVolume),
+    VX_FIELD_SPAN(ModulePlayer, cellEffect2),
+    VX_FIELD_SPAN(ModulePlayer, cellParam2),
+    VX_FIELD_SPAN(ModulePlayer, cellHasVolume),
+    VX_FIELD_SPAN(ModulePlayer, globalVolume),
+    VX_FIELD_SPAN(ModulePlayer, masterVolume),
+    VX_FIELD_SPAN(ModulePlayer, rowStart),
+    VX_FIELD_SPAN(ModulePlayer, cellPtr),
+    VX_FIELD_SPAN(ModulePlayer, nextRowPtr),
+    VX_FIELD_SPAN(ModulePlayer, jumpThisRow),
+    VX_FIELD_SPAN(ModulePlayer, rowRepeat),
+    VX_FIELD_SPAN(ModulePlayer, rowRepeatRequest),
+    VX_FIELD_SPAN(ModulePlayer, rowRepeatCount),
+    VX_FIELD_SPAN(ModulePlayer, channels),
+    VX_FIELD_SPAN(ModulePlayer, currentChannel),
+    VX_FIELD_SPAN(ModulePlayer, loadFailure),
+    VX_FIELD_SPAN(ModulePlayer, patternDataOwned),
+    VX_FIELD_SPAN(ModulePlayer, rowTickCount),
+    ClassEnd<ModulePlayer>(),
+};
+#pragma GCC diagnostic pop
+static_assert(IsPlainFieldRun(ClockAndStateFields),
+              "the player's fields from tempo to rowTickCount are listed in order and plain");
 
 ModulePlayer::ModulePlayer() : ModulePlayer(CurrentSoundSystem()) {}
 
@@ -21,9 +67,10 @@ ModulePlayer::~ModulePlayer() {
     unload();
 }
 
+// Without a module, or without a sound system to tick it, there is nothing to play.
 void ModulePlayer::play() {
     SoundSystemLock hold(soundSystem);
-    if (playing == 1 || channels == nullptr) return;
+    if (playing == 1 || channels == nullptr || soundSystem == nullptr) return;
     ResetSong();
     rowTickCount = 0;
     soundSystem->addRateCallback(&tickTimer, TickRate(tempo), this, &ModulePlayer::PlayerTick);

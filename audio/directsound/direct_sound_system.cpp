@@ -1,6 +1,7 @@
 #include "audio/directsound/direct_sound_system.h"
 
 #include "memory/mem_fill.h"
+#include "memory/plain_field_run.h"
 #include "platform/clock.h"
 #include "platform/process_info.h"
 #include "platform/thread_end_wait.h"
@@ -20,12 +21,31 @@ DirectSoundSystem::DirectSoundSystem(OutputDevice* outputDevice) {
     setUp(outputDevice);
 }
 
+// The output fields setUp clears in one go, in declaration order, closed by quit (an atomic,
+// set on its own). A field added among them must be listed here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+constexpr FieldSpan OutputFields[] = {
+    VX_FIELD_SPAN(DirectSoundSystem, device),
+    VX_FIELD_SPAN(DirectSoundSystem, eventReady),
+    VX_FIELD_SPAN(DirectSoundSystem, bufferBytes),
+    VX_FIELD_SPAN(DirectSoundSystem, frameMask),
+    VX_FIELD_SPAN(DirectSoundSystem, writePos),
+    VX_FIELD_SPAN(DirectSoundSystem, bufferMicroseconds),
+    VX_FIELD_SPAN(DirectSoundSystem, lastPass),
+    VX_FIELD_SPAN(DirectSoundSystem, quit),
+};
+#pragma GCC diagnostic pop
+static_assert(IsPlainFieldRun(OutputFields),
+              "the output fields from device to lastPass are listed in order and plain");
+
 // Creates the device, its primary output and the event, then starts the output thread, which
 // waits on the event at once. Without a device nothing is started and open fails.
 void DirectSoundSystem::setUp(OutputDevice* outputDevice) {
-    MemFill(&device, 0,
-            static_cast<uint32_t>(reinterpret_cast<char*>(&quit + 1) -
-                                  reinterpret_cast<char*>(&device)));
+    MemFill(
+        &device, 0,
+        static_cast<uint32_t>(reinterpret_cast<char*>(&quit) - reinterpret_cast<char*>(&device)));
+    quit = 0;
     bufferLock.Init();
     if (outputDevice == nullptr) return;
     if (!outputDevice->create(GetProcessInfo().consoleWindow)) {
@@ -41,24 +61,9 @@ void DirectSoundSystem::setUp(OutputDevice* outputDevice) {
 DirectSoundSystem::~DirectSoundSystem() {
     quit = 1;
     if (eventReady) device->signalEvent();
-    if (Thread::running) {
-        uint32_t start = ClockMilliseconds();
-        for (;;) {
-            uint32_t elapsed = ClockMilliseconds() - start;
-            if (elapsed >= OutputThreadQuitWaitMs) {
-                Thread::Terminate();
-                break;
-            }
-            ThreadEndWait waited = WaitForThreadEnd(*this, OutputThreadQuitWaitMs - elapsed);
-            if (waited == ThreadEndWait::Ended) break;
-            if (waited == ThreadEndWait::TimedOut || waited == ThreadEndWait::Failed) {
-                Thread::Terminate();
-                break;
-            }
-        }
-    } else {
+    // The wait is bounded by the clock; a thread that has not ended by then is ended from outside.
+    if (Thread::running && WaitForThreadEnd(*this, OutputThreadQuitWaitMs) != ThreadEndWait::Ended)
         Thread::Terminate();
-    }
     StopBuffers();
     if (device != nullptr) {
         // Releases the primary output, the device and the event.

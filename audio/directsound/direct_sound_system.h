@@ -48,7 +48,7 @@ public:
     void destroy(uint32_t flags) { DestroyObject(static_cast<SoundSystem*>(this), flags); }
     using ConvertingSoundSystem::operator delete;
 
-    // Every field from device to quit starts cleared (setUp clears them in one go).
+    // Every field from device to quit starts cleared (setUp clears them up to quit in one go).
     OutputDevice* device;  // owned; null when there is no usable device
     bool eventReady;       // the device's notification event exists
     uint32_t bufferBytes;  // size of each ring buffer in bytes

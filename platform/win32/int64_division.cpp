@@ -1,7 +1,8 @@
 // 64-bit division for 32-bit x86, where the compiler turns every 64-bit / and % into a call to
-// these helpers. libgcc's versions are fast and large (about 1.3 KB with their unwind tables); the
-// program divides 64-bit numbers only when commands are queued and per voice per render segment,
-// so one bit-by-bit loop serves all four.
+// these helpers (a quotient and a remainder of the same operands into one call of the divmod
+// pair). libgcc's versions are fast and large (about 1.3 KB with their unwind tables); the program
+// divides 64-bit numbers only when commands are queued and per voice per render segment, so one
+// bit-by-bit loop serves all six. The program's build fails if libgcc's are linked all the same.
 
 #if defined(__i386__)
 
@@ -59,6 +60,17 @@ int64_t __moddi3(int64_t a, int64_t b) {
     uint64_t remainder;
     DivideUnsigned(Magnitude(a), Magnitude(b), &remainder);
     return static_cast<int64_t>(WithSign(remainder, a < 0));
+}
+
+uint64_t __udivmoddi4(uint64_t a, uint64_t b, uint64_t* remainder) {
+    return DivideUnsigned(a, b, remainder);
+}
+
+int64_t __divmoddi4(int64_t a, int64_t b, int64_t* remainder) {
+    uint64_t rest;
+    const uint64_t quotient = DivideUnsigned(Magnitude(a), Magnitude(b), &rest);
+    *remainder = static_cast<int64_t>(WithSign(rest, a < 0));
+    return static_cast<int64_t>(WithSign(quotient, (a < 0) != (b < 0)));
 }
 
 }  // extern "C"

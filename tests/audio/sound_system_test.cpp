@@ -160,6 +160,37 @@ TEST(SoundSystem, GrowingThePoolWhileAVoicePlaysKeepsItsAddressOrFails) {
     EXPECT_NE(voice->flags & VoicePlaying, 0u);
 }
 
+// Lowering the count while voices play ends and releases the voices past the new count, which
+// could otherwise no longer be rendered, stopped or released; a later grow finds them free.
+TEST(SoundSystem, LoweringTheCountWhileVoicesPlayReleasesTheVoicesBeyondIt) {
+    AudioHarness harness;
+    SoftwareSoundSystem* system = harness.system;
+    SampleEntry* entry = harness.addConstantSample(64, 64, 0, 64);  // looped: plays until stopped
+    Voice* played[8];
+    for (Voice*& voice : played) {
+        voice = playSample(entry, system, 0, 255, 0, 0, 0, 0);
+        ASSERT_NE(voice, nullptr);
+    }
+    harness.render(16);  // every voice is bound to its slot
+    Voice* pool = system->voices;
+    ASSERT_TRUE(system->setVoiceCount(3));
+    EXPECT_EQ(system->voices, pool);
+    EXPECT_EQ(system->playingVoices, 3);
+    EXPECT_EQ(system->allocatedVoices, 3);
+    EXPECT_EQ(entry->useCount, 3u);
+    for (int i = 3; i < 8; ++i) EXPECT_EQ(played[i]->flags & (VoiceAllocated | VoicePlaying), 0u);
+    harness.render(16);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(system->slots[i].voice, played[i]);
+
+    ASSERT_TRUE(system->setVoiceCount(8));
+    for (int i = 3; i < 8; ++i)
+        EXPECT_EQ(playSample(entry, system, 0, 255, 0, 0, 0, 0), played[i]) << "voice " << i;
+    harness.render(16);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(system->slots[i].voice, played[i]) << "slot " << i;
+    EXPECT_EQ(system->playingVoices, 8);
+    EXPECT_EQ(entry->useCount, 8u);
+}
+
 TEST(SoundSystem, ReplacingThePoolDropsVoicesThatEndedWithoutAStop) {
     AudioHarness harness;
     SampleEntry* entry = harness.addConstantSample(10);

@@ -1,5 +1,6 @@
-// The 64-bit division helpers of 32-bit x86 builds, called by their names: the largest and
-// smallest operands, divisors of 2^63 and above, and every sign combination.
+// The 64-bit division helpers of 32-bit x86 builds, called by their names (each division also
+// through the combined quotient-and-remainder helper): the largest and smallest operands, divisors
+// of 2^63 and above, and every sign combination.
 
 #if defined(__i386__)
 
@@ -12,6 +13,8 @@ uint64_t __udivdi3(uint64_t a, uint64_t b);
 uint64_t __umoddi3(uint64_t a, uint64_t b);
 int64_t __divdi3(int64_t a, int64_t b);
 int64_t __moddi3(int64_t a, int64_t b);
+uint64_t __udivmoddi4(uint64_t a, uint64_t b, uint64_t* remainder);
+int64_t __divmoddi4(int64_t a, int64_t b, int64_t* remainder);
 }
 
 namespace {
@@ -50,6 +53,9 @@ TEST(Int64Division, UnsignedQuotientAndRemainder) {
         SCOPED_TRACE(testing::Message() << std::hex << c.a << " / " << c.b);
         EXPECT_EQ(__udivdi3(c.a, c.b), c.quotient);
         EXPECT_EQ(__umoddi3(c.a, c.b), c.remainder);
+        uint64_t remainder = 0;
+        EXPECT_EQ(__udivmoddi4(c.a, c.b, &remainder), c.quotient);
+        EXPECT_EQ(remainder, c.remainder);
     }
 }
 
@@ -74,6 +80,9 @@ TEST(Int64Division, SignedTruncatesTowardZero) {
         SCOPED_TRACE(testing::Message() << c.a << " / " << c.b);
         EXPECT_EQ(__divdi3(c.a, c.b), c.quotient);
         EXPECT_EQ(__moddi3(c.a, c.b), c.remainder);
+        int64_t remainder = 0;
+        EXPECT_EQ(__divmoddi4(c.a, c.b, &remainder), c.quotient);
+        EXPECT_EQ(remainder, c.remainder);
     }
 }
 

@@ -12,7 +12,9 @@
 #include <unistd.h>
 #endif
 
+#include "platform/clock.h"
 #include "platform/os_sleep.h"
+#include "platform/thread_end_wait.h"
 #include "tests/support/wait_for.h"
 
 namespace {
@@ -105,6 +107,37 @@ TEST(Thread, TerminateReturnsOnlyOnceTheThreadHasEnded) {
     EXPECT_EQ(thread->beats.load(), beatsAtEnd);
     EXPECT_EQ(thread->handle, nullptr);
     releaser.join();
+    thread->destroy(DestroyAndFree);
+}
+
+// A clock that moves a quarter of a second each time it is read.
+std::atomic<int64_t> steppingCount{0};
+int64_t SteppingFrequency() {
+    return 1000;  // one count per millisecond
+}
+int64_t SteppingRead() {
+    return steppingCount += 250;
+}
+const CounterSource steppingCounter = {&SteppingFrequency, &SteppingRead};
+
+// The wait for a thread's end is bounded by the clock, not by how many sleeps it has made (a sleep
+// may take far longer than asked): on a clock that moves 250 ms at each reading, a 1000 ms wait
+// for a thread that does not end gives up once the clock has passed 1000 ms.
+TEST(Thread, WaitingForItsEndIsBoundedByTheClock) {
+    auto* thread = NewObject<StubbornThread>();
+    ASSERT_TRUE(thread->Start());
+    ASSERT_TRUE(WaitFor([&] { return thread->beats.load() > 0; }));  // Run has begun
+    const CounterSource* previous = ClockUseCounter(&steppingCounter);
+    ClockInit();
+    const uint32_t start = ClockMilliseconds();
+    const ThreadEndWait waited = WaitForThreadEnd(*thread, 1000);
+    const uint32_t elapsed = ClockMilliseconds() - start;
+    ClockUseCounter(previous);
+    ClockInit();
+    EXPECT_EQ(waited, ThreadEndWait::TimedOut);
+    EXPECT_GE(elapsed, 1000u);
+    EXPECT_LE(elapsed, 1000u + 3 * 250u);
+    thread->released = true;
     thread->destroy(DestroyAndFree);
 }
 

@@ -1,6 +1,7 @@
 #include <cstring>
 #include <new>
 
+#include "audio/current_sound_system.h"
 #include "memory/ptr_array.h"
 #include "player/music_registry.h"
 #include "player_fixture.h"
@@ -36,6 +37,39 @@ TEST_F(PlayerTest, PlayWithoutAModuleDoesNothing) {
     player->play();
     EXPECT_EQ(player->playing, 0);
     EXPECT_EQ(TickCallback(), nullptr);
+}
+
+// A player made while no sound system exists has no clock to play on: it loads its module (the
+// samples stay unregistered), play leaves it stopped, the other lifecycle calls change nothing
+// but the volume, and it is destroyed cleanly, loaded or not.
+TEST(PlayerWithoutSoundSystem, LoadsPlaysNothingAndIsDestroyed) {
+    ASSERT_EQ(CurrentSoundSystem(), nullptr);
+    ModulePlayer* empty = NewObject<ModulePlayer>();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->soundSystem, nullptr);
+    empty->play();
+    empty->setVolume(9);
+    empty->destroy(DestroyAndFree);
+
+    ModulePlayer* player = NewObject<ModulePlayer>();
+    ASSERT_NE(player, nullptr);
+    std::vector<uint8_t> bytes = BuildModuleImage(TwoVoiceSong());
+    std::vector<uint32_t> image((bytes.size() + 3) / 4, 0);
+    std::memcpy(image.data(), bytes.data(), bytes.size());
+    ASSERT_TRUE(player->load(reinterpret_cast<uint8_t*>(image.data()),
+                             static_cast<uint32_t>(bytes.size())));
+    EXPECT_EQ(player->sampleInfos[0].sampleHandle, nullptr);
+    player->play();
+    EXPECT_EQ(player->playing, 0);
+    player->pause();
+    player->resume();
+    player->setVolume(100);
+    EXPECT_EQ(player->musicVolume, 100);
+    EXPECT_EQ(player->masterVolume, 100);
+    player->stop();
+    EXPECT_EQ(player->playing, 0);
+    EXPECT_EQ(player->paused, 0);
+    player->destroy(DestroyAndFree);
 }
 
 // Construction clears the player from its name to its last field, rowTickCount, whatever the
