@@ -4,7 +4,7 @@
 # parec (a keep-alive stream of silence keeps the idle sink delivering). The recording must equal
 # vxrender's render of the whole song, apart from silence the server inserts where it ran dry and
 # the song's last few hundredths of a second: vxplay ends when DirectSound's play cursor has passed
-# the song's end, and the frames Wine and the server still queue behind the cursor (16 to 38 ms
+# the song's end, and the frames Wine and the server still queue behind the cursor (16 to 44 ms
 # measured) are dropped when it closes the device.
 #   wine_vxplay_capture.sh WINE_LOADER VXPLAY.exe PREFIX_PARENT VXSONG VXRENDER CAPTURE_COMPARE
 set -u
@@ -65,37 +65,17 @@ SONG
 "$vxrender" "$W/short.vxm" -o "$W/reference.wav" >"$W/vxrender.log" 2>&1 ||
     { cat "$W/vxrender.log"; fail "vxrender failed"; }
 pulse_start
-raw="--raw --format=s16le --rate=44100 --channels=2 --latency-msec=20"
-pacat -p $raw -d cap /dev/zero >"$W/pacat.log" 2>&1 &
-E2E_PIDS="$E2E_PIDS $!"
-# One recording of vxplay playing the song, compared with the whole reference; the verdict is also
-# left in $W/compare.log. The song is named relative to $W, a path Wine passes on unchanged.
+wine_capture_start
+# One recording of vxplay playing the song, compared with the whole reference. The song is named
+# relative to $W, a path Wine passes on unchanged.
 record_and_compare() {
-    nice -n -10 parec -d cap.monitor $raw >"$W/recorded.raw" 2>"$W/parec.log" &
-    parec_pid=$!
-    E2E_PIDS="$E2E_PIDS $parec_pid"
-    # Where allowed, above other work on the machine, so that Wine's mixer keeps the server fed.
-    (cd "$W" && timeout -s KILL $play_seconds nice -n -10 "$loader" "$exe" short.vxm --quiet \
-        </dev/null >"$W/stdout" 2>"$W/stderr")
-    rc=$?
-    # What the server still holds reaches the monitor.
-    sleep 0.5
-    kill $parec_pid 2>/dev/null
-    wine_stop
+    wine_record $play_seconds "$exe" short.vxm --quiet
     [ $rc -eq 0 ] ||
         { cat "$W/stdout" "$W/stderr"; fail "vxplay ended with exit code $rc, not by itself with 0"; }
     [ ! -s "$W/stdout" ] || { cat "$W/stdout"; fail "vxplay --quiet wrote to standard output"; }
-    [ -s "$W/recorded.raw" ] || { cat "$W/parec.log"; fail "nothing was recorded"; }
-    "$compare" "$W/reference.wav" "$W/recorded.raw" $min_seconds >"$W/compare.log"
-    status=$?
-    cat "$W/compare.log"
-    return $status
+    wine_compare "$compare" "$W/reference.wav" $min_seconds || return 1
+    ! grep -q "^note: the reference ended" "$W/compare.log" || fail "vxplay played on after the song's end"
 }
 
-differs="the recording differs from vxrender's render of the whole song"
-record_and_compare && exit 0
-# A starved output thread makes DirectSound play the old half of its buffer again: the machine's
-# timing, not a wrong sample, so such a recording is made once more; any other difference fails.
-grep -q "was played twice" "$W/compare.log" || fail "$differs"
-echo "the output thread was starved (a stretch was played twice): recording once more"
-record_and_compare || fail "$differs"
+wine_record_until_not_starved record_and_compare \
+    "the recording differs from vxrender's render of the whole song"
