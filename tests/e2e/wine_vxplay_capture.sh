@@ -74,7 +74,8 @@ record_and_compare() {
         { cat "$W/stdout" "$W/stderr"; fail "vxplay ended with exit code $rc, not by itself with 0"; }
     [ ! -s "$W/stdout" ] || { cat "$W/stdout"; fail "vxplay --quiet wrote to standard output"; }
     wine_compare "$compare" "$W/reference.wav" $min_seconds || return 1
-    ! grep -q "^note: the reference ended" "$W/compare.log" || fail "vxplay played on after the song's end"
+    ! grep -q "^note: the reference ended" "$W/compare.log" ||
+        fail "vxplay played on after the song's end"
 }
 
 wine_record_until_not_starved record_and_compare \

@@ -1,5 +1,6 @@
 # Sourced by the Windows end-to-end scripts: a Wine loader ("wine" for the 32-bit build,
-# /usr/lib/wine/wine64 for the 64-bit one) with a persistent private prefix.
+# /usr/lib/wine/wine64 for the 64-bit one) with a persistent private prefix, and the recording of
+# a Windows program's output through the private PulseAudio daemon.
 #   wine_use LOADER PREFIX_PARENT   sets $loader, $wineserver, $WINEPREFIX
 wine_use() {
     loader=$1
