@@ -24,35 +24,14 @@ echo "running $exe under $loader"
 e2e_workdir
 render_reference "$vxrender" $((play_seconds + 5))
 pulse_start
-raw="--raw --format=s16le --rate=44100 --channels=2 --latency-msec=20"
-pacat -p $raw -d cap /dev/zero >"$W/pacat.log" 2>&1 &
-E2E_PIDS="$E2E_PIDS $!"
-# One recording of the program playing, compared with the reference; the verdict is also left in
-# $W/compare.log.
+wine_capture_start
+# One recording of the program playing, compared with the reference.
 record_and_compare() {
-    nice -n -10 parec -d cap.monitor $raw >"$W/recorded.raw" 2>"$W/parec.log" &
-    parec_pid=$!
-    E2E_PIDS="$E2E_PIDS $parec_pid"
-    # Where allowed, above other work on the machine, so that Wine's mixer keeps the server fed.
-    timeout -s KILL $play_seconds nice -n -10 "$loader" "$exe" >"$W/stdout" 2>"$W/stderr"
-    rc=$?
-    kill $parec_pid 2>/dev/null
-    wine_stop
+    wine_record $play_seconds "$exe"
     [ $rc -eq 137 ] || { cat "$W/stderr"; fail "the program ended by itself (exit code $rc) instead of playing for ever"; }
     check_banner "$W/stdout"
-    [ -s "$W/recorded.raw" ] || { cat "$W/parec.log"; fail "nothing was recorded"; }
-    "$compare" "$W/reference.wav" "$W/recorded.raw" $E2E_MIN_SECONDS >"$W/compare.log"
-    status=$?
-    cat "$W/compare.log"
-    return $status
+    wine_compare "$compare" "$W/reference.wav" $E2E_MIN_SECONDS
 }
 
-differs="the recording differs (a Windows build older than the native build embeds another song?)"
-record_and_compare && exit 0
-# When the output thread gets no processor time for half a buffer (a busy machine, 32-bit code
-# under emulation), DirectSound plays the old half again before it is refilled. That repeat is the
-# machine's timing, not a wrong sample, so such a recording is made once more; any other
-# difference fails at once.
-grep -q "was played twice" "$W/compare.log" || fail "$differs"
-echo "the output thread was starved (a stretch was played twice): recording once more"
-record_and_compare || fail "$differs"
+wine_record_until_not_starved record_and_compare \
+    "the recording differs (a Windows build older than the native build embeds another song?)"
