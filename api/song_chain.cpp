@@ -117,11 +117,20 @@ void SongChain::hookTick() {
 bool SongChain::Tick(void* key, void* user, uint32_t tickIndex) {
     SongChain& chain = *static_cast<SongChain*>(user);
     ModulePlayer& player = *chain.player_;
+    bool keep = true;
     if (player.tick + 1u >= player.speed) {
-        if (SongWrapsAtNextRow(player) && !chain.seekPending_) ++chain.pass_;
+        if (SongWrapsAtNextRow(player) && !chain.seekPending_) {
+            ++chain.pass_;
+            // The last pass ends here: stopping the player from its tick stops the voices at
+            // this very frame, and returning false lets the render loop take the callback out.
+            keep = chain.passes_ == 0 || chain.pass_ < chain.passes_;
+        }
         chain.seekPending_ = false;
     }
-    bool keep = ModulePlayer::PlayerTick(key, &player, tickIndex);
+    if (keep)
+        keep = ModulePlayer::PlayerTick(key, &player, tickIndex);
+    else
+        player.stop();
     chain.tap_->log.record({chain.tap_->framesMixed, chain.pass_, player.currentOrder,
                             player.currentPattern, player.currentRow, player.tick, 0, 0});
     return keep;
@@ -164,6 +173,11 @@ bool SongChain::paused() const {
 
 void SongChain::setVolume(uint8_t volume) {
     player_->setVolume(volume);
+}
+
+void SongChain::setPasses(uint32_t passes) {
+    SoundSystemLock hold(sound_);
+    passes_ = passes;
 }
 
 bool SongChain::setOrder(uint32_t order) {
