@@ -73,8 +73,9 @@ void vx_song_stop(vx_song* song);
 /* The music's volume, 0 (silent) to 255 (full, the default). */
 void vx_song_set_volume(vx_song* song, int volume);
 /* Ends the music after passes passes: when the song returns to its start for the passes-th time,
- * every voice stops at that tick's frame and silence follows (rendered or live); the position's
- * pass then stays at passes. The frames before that end are those of a song without an end.
+ * every voice stops at that tick's frame and silence follows (rendered or live); the position
+ * then stays at order 0, row 0, tick 0 with the pass count reached. The frames before that end
+ * are those of a song without an end.
  * 0 (the default) plays for ever. Kept across vx_song_play and vx_song_stop; set while the song
  * plays, a count already reached ends it at its next return to the start. -1 when passes is
  * negative, else 0. */

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "api/glassgarden.h"
@@ -231,6 +232,7 @@ TEST(SongApi, MusicEndsSampleExactAfterTheSetPasses) {
         vx_position at;
         vx_song_position(handle.song, &at);
         EXPECT_EQ(at.pass, c.end / pass);
+        EXPECT_EQ(std::make_tuple(at.order, at.row, at.tick), std::make_tuple(0, 0, 0));
         EXPECT_EQ(at.peak_left, 0.0f);
     }
     SongHandle handle(image);
