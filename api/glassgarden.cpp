@@ -32,6 +32,7 @@ struct vx_song {
     bool lengthKnown = false;
     bool lengthEnds = false;     // one pass returns to the start within PassLimitFrames
     uint32_t lengthFrames = 0;   // frames of one pass (64-bit fields would need 8-byte blocks)
+    uint32_t passes = 0;         // passes after which the music ends; 0 for ever
     SongChain* chain = nullptr;  // the song as it plays: rendered or live
 
     ~vx_song() {
@@ -42,6 +43,7 @@ struct vx_song {
     bool restart(bool live, char* error, size_t errorSize) {
         if (chain != nullptr) chain->destroy();
         chain = SongChain::Create(image, size, live, error, errorSize);
+        if (chain != nullptr) chain->setPasses(passes);
         return chain != nullptr;
     }
 };
@@ -175,6 +177,13 @@ void vx_song_stop(vx_song* song) {
 void vx_song_set_volume(vx_song* song, int volume) {
     if (song->chain == nullptr) return;
     song->chain->setVolume(static_cast<uint8_t>(volume < 0 ? 0 : volume > 255 ? 255 : volume));
+}
+
+int vx_song_set_passes(vx_song* song, int passes) {
+    if (passes < 0) return -1;
+    song->passes = static_cast<uint32_t>(passes);
+    if (song->chain != nullptr) song->chain->setPasses(song->passes);
+    return 0;
 }
 
 int vx_song_set_order(vx_song* song, int order) {

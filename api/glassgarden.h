@@ -72,6 +72,14 @@ int vx_song_is_paused(const vx_song* song);
 void vx_song_stop(vx_song* song);
 /* The music's volume, 0 (silent) to 255 (full, the default). */
 void vx_song_set_volume(vx_song* song, int volume);
+/* Ends the music after passes passes: when the song returns to its start for the passes-th time,
+ * every voice stops at that tick's frame and silence follows (rendered or live); the position
+ * then stays at order 0, row 0, tick 0 with the pass count reached. The frames before that end
+ * are those of a song without an end.
+ * 0 (the default) plays for ever. Kept across vx_song_play and vx_song_stop; set while the song
+ * plays, a count already reached ends it at its next return to the start. -1 when passes is
+ * negative, else 0. */
+int vx_song_set_passes(vx_song* song, int passes);
 /* Goes on at the first row of order position order (the next row tick plays it). 0 on success;
  * -1 when order is outside the order list. */
 int vx_song_set_order(vx_song* song, int order);

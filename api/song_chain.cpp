@@ -117,13 +117,25 @@ void SongChain::hookTick() {
 bool SongChain::Tick(void* key, void* user, uint32_t tickIndex) {
     SongChain& chain = *static_cast<SongChain*>(user);
     ModulePlayer& player = *chain.player_;
+    bool ended = false;
     if (player.tick + 1u >= player.speed) {
-        if (SongWrapsAtNextRow(player) && !chain.seekPending_) ++chain.pass_;
+        if (SongWrapsAtNextRow(player) && !chain.seekPending_) {
+            ++chain.pass_;
+            ended = chain.passes_ != 0 && chain.pass_ >= chain.passes_;
+        }
         chain.seekPending_ = false;
     }
-    bool keep = ModulePlayer::PlayerTick(key, &player, tickIndex);
+    bool keep = false;
+    if (ended)
+        // The last pass ends here: stopping the player from its tick stops the voices at this
+        // very frame, and returning false lets the render loop take the callback out.
+        player.stop();
+    else
+        keep = ModulePlayer::PlayerTick(key, &player, tickIndex);
+    // Stopped, the player is at its start with its tick counter set to begin a row: tick 0.
     chain.tap_->log.record({chain.tap_->framesMixed, chain.pass_, player.currentOrder,
-                            player.currentPattern, player.currentRow, player.tick, 0, 0});
+                            player.currentPattern, player.currentRow,
+                            ended ? uint8_t{0} : player.tick, 0, 0});
     return keep;
 }
 
@@ -164,6 +176,11 @@ bool SongChain::paused() const {
 
 void SongChain::setVolume(uint8_t volume) {
     player_->setVolume(volume);
+}
+
+void SongChain::setPasses(uint32_t passes) {
+    SoundSystemLock hold(sound_);
+    passes_ = passes;
 }
 
 bool SongChain::setOrder(uint32_t order) {

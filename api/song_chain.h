@@ -34,6 +34,8 @@ public:
     void setPaused(bool paused);
     bool paused() const;
     void setVolume(uint8_t volume);
+    // The music ends when the song returns to its start for the passes-th time; 0: never.
+    void setPasses(uint32_t passes);
     // Goes on at the first row of order position order (the next tick is a row tick).
     bool setOrder(uint32_t order);
     // The position heard now (live) or at the end of what was rendered.
@@ -57,5 +59,6 @@ private:
     int16_t* left_ = nullptr;  // one render request of each channel (offline)
     int16_t* right_ = nullptr;
     uint32_t pass_ = 0;         // times the song returned to its start
+    uint32_t passes_ = 0;       // the pass count that ends the music; 0 for none
     bool seekPending_ = false;  // the next row tick was chosen, not reached by playing
 };

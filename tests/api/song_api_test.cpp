@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "api/glassgarden.h"
@@ -196,6 +198,45 @@ TEST(SongApi, SetOrderPlaysThatOrdersFirstRowAtTheNextTick) {
 
     EXPECT_EQ(vx_song_set_order(handle.song, 3), -1);
     EXPECT_EQ(vx_song_set_order(handle.song, -1), -1);
+}
+
+TEST(SongApi, MusicEndsSampleExactAfterTheSetPasses) {
+    const std::vector<uint8_t> image = ThreeOrderSong();
+    const uint64_t pass = 3 * PatternFrames;
+    struct Case {
+        int passes;
+        uint64_t setAt;  // frames rendered before the count is set
+        uint64_t end;    // where the music stops
+    };
+    const Case cases[] = {
+        {1, 0, pass},
+        {2, 0, 2 * pass},
+        {1, pass + RowFrames, 2 * pass},  // a count already reached ends at the next return
+    };
+    for (const Case& c : cases) {
+        const uint64_t frames = c.end + RowFrames + 1000;
+        const std::vector<int16_t> endless = Reference(image, frames);
+        SongHandle handle(image);
+        std::vector<int16_t> out = Render(handle.song, c.setAt, 4096);
+        EXPECT_EQ(vx_song_set_passes(handle.song, c.passes), 0);
+        const std::vector<int16_t> rest = Render(handle.song, frames - c.setAt, 4096);
+        out.insert(out.end(), rest.begin(), rest.end());
+        EXPECT_TRUE(std::equal(out.begin(), out.begin() + c.end * 2, endless.begin()))
+            << "passes " << c.passes;
+        // Without the end, the song sounds on.
+        EXPECT_TRUE(std::any_of(endless.begin() + c.end * 2, endless.end(),
+                                [](int16_t s) { return s != 0; }));
+        EXPECT_TRUE(
+            std::all_of(out.begin() + c.end * 2, out.end(), [](int16_t s) { return s == 0; }))
+            << "passes " << c.passes;
+        vx_position at;
+        vx_song_position(handle.song, &at);
+        EXPECT_EQ(at.pass, c.end / pass);
+        EXPECT_EQ(std::make_tuple(at.order, at.row, at.tick), std::make_tuple(0, 0, 0));
+        EXPECT_EQ(at.peak_left, 0.0f);
+    }
+    SongHandle handle(image);
+    EXPECT_EQ(vx_song_set_passes(handle.song, -1), -1);
 }
 
 TEST(SongApi, RejectedBytesAreReportedWithTheReason) {

@@ -85,3 +85,38 @@ check_banner() {
 }
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# vxsong's source of a 7.68 s song: two 32-row passes of one pattern at speed 6, tempo 125: notes on every other beat whose tones
+# ring into the next, so that the song sounds to its last frame and a cut end shows.
+short_song() {
+    cat <<'SONG'
+song
+  title "short"
+  speed 6
+  tempo 125
+  channels 2
+  rows 32
+end
+
+instrument 01 "tone"
+  sample tone note=C-5 period=32 length=0.6
+    sine
+  end
+end
+
+track up
+  0-28/4 C-5 01
+end
+
+track down
+  2-30/4 G-4 01
+end
+
+pattern P
+  1 up
+  2 down
+end
+
+order P P
+SONG
+}

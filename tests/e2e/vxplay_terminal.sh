@@ -3,21 +3,23 @@
 # file: what it plays equals vxrender's render; space pauses (nothing more reaches the server, the
 # position holds and names the row of the last frame played) and resumes at the same frame; the
 # right arrow goes on at the next order's first row; q ends it at once with exit code 0; a file
-# that fails to load is reported and makes the exit code 1; without an audio device it says so and
-# exits 1.
-#   vxplay_terminal.sh VXPLAY VXRENDER CAPTURE_COMPARE SONG.vxm
+# that fails to load is reported and makes the exit code 1; a short song is played to its last
+# frame and no further, and vxplay then ends by itself with exit code 0; without an audio device
+# it says so and exits 1.
+#   vxplay_terminal.sh VXPLAY VXRENDER CAPTURE_COMPARE SONG.vxm VXSONG
 # The song must play at speed 6, tempo 110 (6012 frames a row) with 64-row patterns.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/e2e_common.sh"
-[ $# -eq 4 ] || { echo "usage: $0 VXPLAY VXRENDER CAPTURE_COMPARE SONG.vxm"; exit 2; }
-vxplay=$1 vxrender=$2 compare=$3 song=$4
+[ $# -eq 5 ] || { echo "usage: $0 VXPLAY VXRENDER CAPTURE_COMPARE SONG.vxm VXSONG"; exit 2; }
+vxplay=$1 vxrender=$2 compare=$3 song=$4 vxsong=$5
 row_frames=6012
 order_frames=$((64 * row_frames))
 
 need_file "$vxplay" "build the vxplay target"
 need_file "$vxrender" "build the vxrender target"
 need_file "$compare" "build the capture_compare target"
+need_file "$vxsong" "build the vxsong target"
 need_command pulseaudio pactl pacat parec tmux timeout
 ls /usr/lib/*/alsa-lib/libasound_module_pcm_pulse.so >/dev/null 2>&1 ||
     skip "ALSA's pulse plugin is missing (package libasound2-plugins)"
@@ -137,6 +139,24 @@ wait_exit 20 >/dev/null
 grep -q "bad.vxm" "$W/stderr" || fail "the bad file was not reported: $(cat "$W/stderr")"
 [ "$(cat "$W/rc")" = 1 ] || fail "exit code $(cat "$W/rc") instead of 1 after a file failed to load"
 echo "bad file reported ($(cat "$W/stderr")), exit code 1"
+
+echo "-- a song played to its end"
+short_song >"$W/short.vxs"
+"$vxsong" "$W/short.vxs" -o "$W/short.vxm" >/dev/null 2>&1 || fail "vxsong failed"
+"$vxrender" "$W/short.vxm" -o "$W/short.wav" >/dev/null 2>&1 || fail "vxrender failed"
+parec -d cap.monitor --raw --format=s16le --rate=44100 --channels=2 --latency-msec=20 >"$W/end.raw" &
+recorder=$!
+E2E_PIDS="$E2E_PIDS $recorder"
+sleep 0.5
+timeout 30 "$vxplay" --quiet "$W/short.vxm" </dev/null >/dev/null 2>"$W/stderr"
+rc=$?
+sleep 0.5
+kill $recorder
+[ $rc -eq 0 ] || fail "vxplay ended the song with exit code $rc: $(cat "$W/stderr")"
+"$compare" "$W/short.wav" "$W/end.raw" all >"$W/end.log" ||
+    { cat "$W/end.log"; fail "the server did not play the whole song as vxrender renders it"; }
+cat "$W/end.log"
+! grep -q "^note: the reference ended" "$W/end.log" || fail "vxplay played on after the song's end"
 
 echo "-- no audio device"
 : >"$W/none.conf"

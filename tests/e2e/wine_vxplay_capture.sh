@@ -2,10 +2,10 @@
 # The Windows vxplay plays a short song once through under Wine and ends by itself with exit code
 # 0; DirectSound hands it to a private PulseAudio daemon whose null sink's monitor is recorded with
 # parec (a keep-alive stream of silence keeps the idle sink delivering). The recording must equal
-# vxrender's render of the whole song, apart from silence the server inserts where it ran dry and
-# the song's last few hundredths of a second: vxplay ends when DirectSound's play cursor has passed
-# the song's end, and the frames Wine and the server still queue behind the cursor (16 to 44 ms
-# measured) are dropped when it closes the device.
+# vxrender's render of the whole song to its last frame, apart from silence the server inserts
+# where it ran dry: the music stops at the song's end, and vxplay lets the output play silence
+# before it closes the device, so that the frames Wine and the server still queue behind
+# DirectSound's play cursor are heard.
 #   wine_vxplay_capture.sh WINE_LOADER VXPLAY.exe PREFIX_PARENT VXSONG VXRENDER CAPTURE_COMPARE
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -14,10 +14,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 usage="$0 WINE_LOADER VXPLAY.exe PREFIX_PARENT VXSONG VXRENDER CAPTURE_COMPARE"
 [ $# -eq 6 ] || { echo "usage: $usage"; exit 2; }
 exe=$2 vxsong=$4 vxrender=$5 compare=$6
-# Wine takes a few seconds to start under emulation; the song lasts 7.68 s, of which all but the
-# dropped end must match.
+# Wine takes a few seconds to start under emulation; the song lasts 7.68 s.
 play_seconds=90
-min_seconds=7.6
 
 need_file "$exe" "build the vxplay target"
 need_file "$vxsong" "build the vxsong target"
@@ -28,38 +26,7 @@ wine_use "$1" "$3"
 echo "running $exe under $loader"
 
 e2e_workdir
-# Two 32-row passes of one pattern at speed 6, tempo 125: notes on every other beat whose tones
-# ring into the next, so that the song sounds to its last frame and a cut end shows.
-cat >"$W/short.vxs" <<'SONG'
-song
-  title "short"
-  speed 6
-  tempo 125
-  channels 2
-  rows 32
-end
-
-instrument 01 "tone"
-  sample tone note=C-5 period=32 length=0.6
-    sine
-  end
-end
-
-track up
-  0-28/4 C-5 01
-end
-
-track down
-  2-30/4 G-4 01
-end
-
-pattern P
-  1 up
-  2 down
-end
-
-order P P
-SONG
+short_song >"$W/short.vxs"
 "$vxsong" "$W/short.vxs" -o "$W/short.vxm" >"$W/vxsong.log" 2>&1 ||
     { cat "$W/vxsong.log"; fail "vxsong failed"; }
 "$vxrender" "$W/short.vxm" -o "$W/reference.wav" >"$W/vxrender.log" 2>&1 ||
@@ -73,7 +40,7 @@ record_and_compare() {
     [ $rc -eq 0 ] ||
         { cat "$W/stdout" "$W/stderr"; fail "vxplay ended with exit code $rc, not by itself with 0"; }
     [ ! -s "$W/stdout" ] || { cat "$W/stdout"; fail "vxplay --quiet wrote to standard output"; }
-    wine_compare "$compare" "$W/reference.wav" $min_seconds || return 1
+    wine_compare "$compare" "$W/reference.wav" all || return 1
     ! grep -q "^note: the reference ended" "$W/compare.log" ||
         fail "vxplay played on after the song's end"
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "api/glassgarden.h"
 #include "tools/common/command_line.h"
@@ -20,6 +21,11 @@ constexpr auto StatusInterval = std::chrono::milliseconds(100);
 constexpr int VolumeStep = 16;
 constexpr int MeterWidth = 10;
 constexpr double MeterFloorDb = -40.0;
+// After the song's end is heard, the output plays silence this long before it is closed: the
+// heard position counts a frame as heard once the device took it, but behind DirectSound's play
+// cursor Wine and the system's mixer still hold some (16 to 44 ms measured), and closing the
+// device drops them. The rest is headroom for a busy machine.
+constexpr auto EndDrain = std::chrono::milliseconds(200);
 
 int UsageError(std::FILE* err, const std::string& message) {
     std::fprintf(err, "vxplay: %s\n%s", message.c_str(), Usage);
@@ -100,7 +106,11 @@ After PlaySong(vx_song* song, const std::string& file, PlayState& state, KeyRead
             case Key::Other:
                 break;
         }
-        if (state.loops > 0 && at.pass >= state.loops) return After::Next;
+        if (state.loops > 0 && at.pass >= state.loops) {
+            // The music stopped at the end of its last pass; what follows is silence.
+            std::this_thread::sleep_for(EndDrain);
+            return After::Next;
+        }
         auto now = std::chrono::steady_clock::now();
         if (state.status != nullptr && now - lastStatus >= StatusInterval) {
             ShowStatus(state.status, file, song, at, total, state.volume);
@@ -162,6 +172,7 @@ int RunPlay(const std::vector<std::string>& args, std::FILE* out, std::FILE* err
             ++i;
             continue;
         }
+        vx_song_set_passes(song, state.loops);
         if (vx_song_play(song, reason, sizeof reason) != 0) {
             std::fprintf(err, "vxplay: %s\n", reason);
             vx_song_free(song);

@@ -5,7 +5,8 @@
 // length; after it, every captured frame must equal the reference frame at the same offset, except
 // for stretches of silence that the sound server inserted where it ran dry: those are skipped,
 // counted and allowed up to a tenth of the compared capture. At least MIN_SECONDS of the reference
-// must be matched. Exit status 0 when the capture passes, 1 when it does not, 2 on bad input.
+// must be matched; MIN_SECONDS "all" asks for the whole reference up to its last sound. Exit status
+// 0 when the capture passes, 1 when it does not, 2 on bad input.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -147,7 +148,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<Frame> capture = Frames(captureBytes.data(), captureBytes.size());
-    double minSeconds = std::atof(argv[3]);
+    const bool whole = std::strcmp(argv[3], "all") == 0;
+    double minSeconds = whole ? 0 : std::atof(argv[3]);
 
     size_t r = FirstSound(reference);
     size_t c = FirstSound(capture);
@@ -195,6 +197,11 @@ int main(int argc, char** argv) {
     if (c < captureEnd)
         std::printf("note: the reference ended %.3f s before the capture\n",
                     Seconds(captureEnd - c));
+    if (whole && r < EndOfSound(reference)) {
+        std::printf("FAIL: the capture ended %.3f s before the reference's last sound\n",
+                    Seconds(EndOfSound(reference) - r));
+        return 1;
+    }
     if (Seconds(matched) < minSeconds) {
         std::printf("FAIL: fewer than %.1f s matched\n", minSeconds);
         return 1;
