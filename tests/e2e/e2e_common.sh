@@ -67,6 +67,19 @@ pulse_start() {
     done
 }
 
+# Writes $W/asound.conf: ALSA's default device hands everything to the private PulseAudio server
+# and keeps a copy of exactly what the program wrote in $W/played.raw.
+alsa_capture_config() {
+    cat >"$W/asound.conf" <<CONF
+pcm.!default {
+    type file
+    slave.pcm { type pulse }
+    file "$W/played.raw"
+    format raw
+}
+CONF
+}
+
 # The offline render of the embedded song, seconds long, into $W/reference.wav, with the voice
 # pool the program uses. Skips when the build embeds no song.
 render_reference() {

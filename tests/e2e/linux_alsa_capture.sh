@@ -20,14 +20,7 @@ ls /usr/lib/*/alsa-lib/libasound_module_pcm_pulse.so >/dev/null 2>&1 ||
 e2e_workdir
 render_reference "$vxrender" $((play_seconds + 5))
 pulse_start
-cat >"$W/asound.conf" <<CONF
-pcm.!default {
-    type file
-    slave.pcm { type pulse }
-    file "$W/played.raw"
-    format raw
-}
-CONF
+alsa_capture_config
 
 ALSA_CONFIG_PATH="$W/asound.conf" timeout -s TERM $play_seconds "$program" >"$W/stdout" 2>"$W/stderr"
 rc=$?

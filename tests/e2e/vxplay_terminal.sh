@@ -27,14 +27,7 @@ ls /usr/lib/*/alsa-lib/libasound_module_pcm_pulse.so >/dev/null 2>&1 ||
 e2e_workdir
 "$vxrender" "$song" -o "$W/reference.wav" --seconds 30 >/dev/null 2>&1 || fail "vxrender failed"
 pulse_start
-cat >"$W/asound.conf" <<CONF
-pcm.!default {
-    type file
-    slave.pcm { type pulse }
-    file "$W/played.raw"
-    format raw
-}
-CONF
+alsa_capture_config
 export ALSA_CONFIG_PATH="$W/asound.conf"
 tmux_socket="vxplay-e2e-$$"
 E2E_PIDS=""
