@@ -1,21 +1,187 @@
 #include "memory/pack_model.h"
 
-#include <cstddef>
-
 namespace {
 
-template <typename Table>
-void SetHalf(Table& table) {
-    uint16_t* p = reinterpret_cast<uint16_t*>(&table);
-    for (std::size_t i = 0; i < sizeof(Table) / sizeof(uint16_t); i++) p[i] = PackProbabilityHalf;
+// A slot's count stops here: its probability then follows its bits at a rate of 1 / (limit + 1.5).
+#ifndef XCL
+#define XCL 255
+#endif
+constexpr uint32_t CountLimit = XCL;
+#ifndef XLR
+#define XLR 24
+#endif
+constexpr uint32_t LearningRate = XLR;
+constexpr int32_t WeightLimit = 1 << 22;
+
+// Where a module image keeps its packed pattern runs: they start at RunsOffset and take as many
+// bytes as the u32 at RunsOffset - 4 says, when bit 0 of the storage flags is set.
+constexpr uint32_t RunsOffset = 56;
+constexpr uint32_t StorageFlagsOffset = 7;
+
+// 4096 / (1 + e^-x) for x from -8 to 8 in steps of 1/2.
+constexpr int16_t Logistic[33] = {1,    2,    4,    6,    10,   17,   27,   45,   74,   120,  194,
+                                  311,  488,  747,  1102, 1546, 2048, 2550, 2994, 3349, 3608, 3785,
+                                  3902, 3976, 4022, 4051, 4069, 4079, 4086, 4090, 4092, 4094, 4095};
+
+// The probability (1/4096) of a value in the logistic domain (1/256 units, -2047 to 2047).
+uint32_t Squash(int32_t x) {
+    if (x > 2047) x = 2047;
+    if (x < -2047) x = -2047;
+    const int32_t w = x & 127;
+    const int32_t i = (x >> 7) + 16;
+    return static_cast<uint32_t>((Logistic[i] * (128 - w) + Logistic[i + 1] * w + 64) >> 7);
+}
+
+uint16_t Rate[CountLimit + 1];  // 2^15 / (count + 1.5)
+
+uint32_t HashContext(uint32_t value, uint32_t model) {
+    return (value + model * 0x3C6EF372u) * 0x9E3779B1u ^ model;
 }
 
 }  // namespace
 
 void PackModel::reset() {
-    SetHalf(isMatch);
-    SetHalf(repeat);
-    SetHalf(literal);
-    SetHalf(gammaPrefix);
-    SetHalf(gammaBits);
+    for (auto& table : slots)
+        for (uint32_t& slot : table) slot = 0;  // tag 0, slots set up when the line is first used
+    for (uint32_t& slot : matchSlots) slot = 0x80000000u;
+    for (uint32_t& entry : matchTable) entry = 0;
+    for (auto& set : weights)
+        for (int32_t& w : set) w = 1 << 14;
+    for (uint32_t n = 0; n <= CountLimit; n++) Rate[n] = static_cast<uint16_t>(65536u / (2 * n + 3));
+    uint32_t p = 0;
+    for (int32_t x = -2047; x <= 2047; x++)
+        for (const uint32_t top = Squash(x); p <= top; p++) stretch[p] = static_cast<int16_t>(x);
+    for (; p < 4096; p++) stretch[p] = 2047;
+    matchPosition = 0;
+    matchLength = 0;
+    runsEnd = 0;
+    column = 0;
+    nextByte(nullptr, 0);
+}
+
+void PackModel::nextByte(const uint8_t* history, uint32_t size) {
+    auto back = [&](uint32_t k) -> uint32_t { return k <= size ? history[size - k] : 0; };
+    const uint32_t last4 = back(1) | back(2) << 8 | back(3) << 16 | back(4) << 24;
+    // In a module image's packed pattern runs, the column of the next byte within its run.
+    if (size == RunsOffset && history[0] == 'V' && history[1] == 'X' && history[2] == 'm' &&
+        history[3] == 'u' && (history[StorageFlagsOffset] & 1) != 0) {
+        const uint32_t runBytes = history[52] | history[53] << 8 | history[54] << 16 |
+                                  static_cast<uint32_t>(history[55]) << 24;
+        runsEnd = runBytes < 0x7FFFFFFFu ? RunsOffset + runBytes : 0x7FFFFFFFu;
+    }
+    column = size >= RunsOffset && size < runsEnd ? (column == PackRunSize ? 1 : column + 1) : 0;
+    const uint32_t values[PackContextCount] = {
+        0,
+        last4 & 0xFF,
+        last4 & 0xFFFF,
+        last4 & 0xFFFFFF,
+        last4,
+        last4 ^ (back(5) | back(6) << 8) * 0x2F0B4A13u,
+        column | back(9) << 8 | back(18) << 16,
+        ((2 * back(1) - back(2)) & 0xFF) | back(2) << 8,
+    };
+    for (uint32_t i = 0; i < PackContextCount; i++) hashes[i] = HashContext(values[i], i);
+    findLines(0);
+
+    // The match follows its source on through a wrong byte (a repeat with one byte changed goes
+    // on at the same distance); its length counts the bytes that came true since the last miss.
+    // While it is short, a longer one found by the hash of the last PackMatchOrder bytes takes
+    // its place.
+    if (matchPosition != 0) {
+        if (history[matchPosition] != back(1))
+            matchLength = 0;
+        else if (matchLength < 0xFFFF)
+            matchLength++;
+        matchPosition++;
+    }
+    if (size >= PackMatchOrder) {
+        const uint32_t h =
+            HashContext(last4 ^ (back(5) | back(6) << 8) * 0x2F0B4A13u, PackContextCount) >>
+            (32 - PackMatchBits);
+        if (matchLength < 32) {
+            const uint32_t candidate = matchTable[h];
+            uint32_t length = 0;
+            while (length < candidate && length < 64 &&
+                   history[candidate - 1 - length] == history[size - 1 - length])
+                length++;
+            if (length > matchLength) {
+                matchLength = length;
+                matchPosition = candidate;
+            }
+        }
+        matchTable[h] = size;
+    }
+    matchByte = matchPosition != 0 ? history[matchPosition] | 0x100u : 0;
+    partial = 1;
+    bitCount = 0;
+}
+
+void PackModel::findLines(uint32_t nibble) {
+    uint32_t tags[PackContextCount];
+    for (uint32_t i = 0; i < PackContextCount; i++) {
+        const uint32_t h = (hashes[i] + nibble) * 0x2545F491u;
+        lines[i] = &slots[i][(h >> (32 - PackLineBits)) * PackLineSlots];
+        tags[i] = h & 0xFF;
+        __builtin_prefetch(lines[i]);
+    }
+    for (uint32_t i = 0; i < PackContextCount; i++) {
+        uint32_t* line = lines[i];
+        if (line[0] != tags[i]) {
+            line[0] = tags[i];
+            for (uint32_t k = 1; k < PackLineSlots; k++) line[k] = 0x80000000u;
+        }
+    }
+    node = 1;
+}
+
+uint32_t PackModel::predict() {
+    for (uint32_t i = 0; i < PackContextCount; i++) {
+        current[i] = lines[i] + node;
+        inputs[i] = stretch[*current[i] >> 20];
+    }
+    uint32_t expected = 0;
+    uint32_t set = 0;
+    if (matchByte != 0) {
+        // The predicted byte's bits so far agree with partial's; its next bit is the expected one.
+        expected = (matchByte >> (7 - bitCount)) & 1;
+        const uint32_t length = matchLength < 12   ? matchLength
+                                : matchLength < 16 ? 12
+                                : matchLength < 32 ? 13
+                                : matchLength < 64 ? 14
+                                                   : 15;
+        currentMatch = &matchSlots[1 + length * 2 + expected];
+        set = matchLength < 16 ? 1 : 2;
+    } else {
+        currentMatch = &matchSlots[0];
+    }
+    inputs[PackContextCount] = stretch[*currentMatch >> 20];
+    inputs[PackContextCount + 1] = 256;
+    currentWeights = weights[(column * 3 + set) * 256 + partial];
+    int64_t dot = 0;
+    for (uint32_t i = 0; i < PackInputCount; i++) dot += int64_t(inputs[i]) * currentWeights[i];
+    probability = Squash(static_cast<int32_t>(dot >> 16));
+    return probability;
+}
+
+void PackModel::update(uint32_t bit) {
+    const int32_t error = (static_cast<int32_t>(bit << 12) - static_cast<int32_t>(probability)) *
+                          static_cast<int32_t>(LearningRate);
+    for (uint32_t i = 0; i < PackInputCount; i++) {
+        int32_t w = currentWeights[i] + ((inputs[i] * error) >> 14);
+        currentWeights[i] = w > WeightLimit ? WeightLimit : w < -WeightLimit ? -WeightLimit : w;
+    }
+    auto learn = [bit](uint32_t& slot) {
+        const uint32_t count = slot & 0xFFFF;
+        const int32_t p = static_cast<int32_t>(slot >> 16);
+        const int32_t target = bit != 0 ? 65535 : 0;
+        const int32_t moved = p + (((target - p) * static_cast<int32_t>(Rate[count])) >> 15);
+        slot = static_cast<uint32_t>(moved) << 16 | (count < CountLimit ? count + 1 : count);
+    };
+    for (uint32_t i = 0; i < PackContextCount; i++) learn(*current[i]);
+    learn(*currentMatch);
+    partial = partial * 2 + bit;
+    node = node * 2 + bit;
+    bitCount++;
+    if (bitCount == 4) findLines(partial);
+    if ((matchByte >> (8 - bitCount)) != partial) matchByte = 0;
 }
