@@ -2,16 +2,9 @@
 
 namespace {
 
-// A slot's count stops here: its probability then follows its bits at a rate of 1 / (limit + 1.5).
-#ifndef XCL
-#define XCL 255
-#endif
-constexpr uint32_t CountLimit = XCL;
-#ifndef XLR
-#define XLR 24
-#endif
-constexpr uint32_t LearningRate = XLR;
-constexpr int32_t WeightLimit = 1 << 22;
+constexpr uint32_t LearningRate = 24;      // of the mixer, in 1/16384
+constexpr int32_t WeightLimit = 1 << 22;   // keeps the mixer's sums far from overflow
+constexpr uint32_t NewSlot = 0x80000000u;  // even odds, never updated
 
 // Where a module image keeps its packed pattern runs: they start at RunsOffset and take as many
 // bytes as the u32 at RunsOffset - 4 says, when bit 0 of the storage flags is set.
@@ -32,8 +25,6 @@ uint32_t Squash(int32_t x) {
     return static_cast<uint32_t>((Logistic[i] * (128 - w) + Logistic[i + 1] * w + 64) >> 7);
 }
 
-uint16_t Rate[CountLimit + 1];  // 2^15 / (count + 1.5)
-
 uint32_t HashContext(uint32_t value, uint32_t model) {
     return (value + model * 0x3C6EF372u) * 0x9E3779B1u ^ model;
 }
@@ -42,12 +33,16 @@ uint32_t HashContext(uint32_t value, uint32_t model) {
 
 void PackModel::reset() {
     for (auto& table : slots)
-        for (uint32_t& slot : table) slot = 0;  // tag 0, slots set up when the line is first used
-    for (uint32_t& slot : matchSlots) slot = 0x80000000u;
+        for (uint32_t& slot : table) slot = 0;  // no tag: set up when first used
+    for (uint32_t& slot : matchSlots) slot = NewSlot;
     for (uint32_t& entry : matchTable) entry = 0;
     for (auto& set : weights)
         for (int32_t& w : set) w = 1 << 14;
-    for (uint32_t n = 0; n <= CountLimit; n++) Rate[n] = static_cast<uint16_t>(65536u / (2 * n + 3));
+    for (auto& row : refine)
+        for (uint32_t j = 0; j < PackRefinePoints; j++)
+            row[j] = static_cast<uint16_t>(Squash((static_cast<int32_t>(j) - 16) * 128) * 16);
+    for (uint32_t n = 0; n <= PackCountLimit; n++)
+        rates[n] = static_cast<uint16_t>(65536u / (2 * n + 3));
     uint32_t p = 0;
     for (int32_t x = -2047; x <= 2047; x++)
         for (const uint32_t top = Squash(x); p <= top; p++) stretch[p] = static_cast<int16_t>(x);
@@ -70,23 +65,26 @@ void PackModel::nextByte(const uint8_t* history, uint32_t size) {
         runsEnd = runBytes < 0x7FFFFFFFu ? RunsOffset + runBytes : 0x7FFFFFFFu;
     }
     column = size >= RunsOffset && size < runsEnd ? (column == PackRunSize ? 1 : column + 1) : 0;
+    // The bytes before, one to four of them; for sample data, the next value that a straight
+    // line and a parabola through the last values predict (coarsely: noise differs in the low
+    // bits); for pattern runs, the column and the same column in the two runs before.
     const uint32_t values[PackContextCount] = {
         0,
         last4 & 0xFF,
         last4 & 0xFFFF,
         last4 & 0xFFFFFF,
         last4,
-        last4 ^ (back(5) | back(6) << 8) * 0x2F0B4A13u,
-        column | back(9) << 8 | back(18) << 16,
-        ((2 * back(1) - back(2)) & 0xFF) | back(2) << 8,
+        (2 * back(1) - back(2)) & 0xFC,
+        (3 * back(1) - 3 * back(2) + back(3)) & 0xFC,
+        column | back(PackRunSize) << 8 | back(2 * PackRunSize) << 16,
     };
     for (uint32_t i = 0; i < PackContextCount; i++) hashes[i] = HashContext(values[i], i);
     findLines(0);
 
     // The match follows its source on through a wrong byte (a repeat with one byte changed goes
     // on at the same distance); its length counts the bytes that came true since the last miss.
-    // While it is short, a longer one found by the hash of the last PackMatchOrder bytes takes
-    // its place.
+    // While it is short, the last occurrence of the last eight or four bytes takes its place
+    // where at least PackMatchMinimum bytes agree there and more than agree at the match.
     if (matchPosition != 0) {
         if (history[matchPosition] != back(1))
             matchLength = 0;
@@ -94,23 +92,27 @@ void PackModel::nextByte(const uint8_t* history, uint32_t size) {
             matchLength++;
         matchPosition++;
     }
-    if (size >= PackMatchOrder) {
-        const uint32_t h =
-            HashContext(last4 ^ (back(5) | back(6) << 8) * 0x2F0B4A13u, PackContextCount) >>
-            (32 - PackMatchBits);
-        if (matchLength < 32) {
-            const uint32_t candidate = matchTable[h];
-            uint32_t length = 0;
-            while (length < candidate && length < 64 &&
-                   history[candidate - 1 - length] == history[size - 1 - length])
-                length++;
-            if (length > matchLength) {
-                matchLength = length;
-                matchPosition = candidate;
-            }
+    const uint32_t last8 = back(5) | back(6) << 8 | back(7) << 16 | back(8) << 24;
+    // Both hashes are looked up before either learns this position: every entry read lies
+    // before size.
+    uint32_t* entries[2] = {
+        &matchTable[HashContext(last4 ^ last8 * 0x2F0B4A13u, PackContextCount) >>
+                    (32 - PackMatchBits)],
+        &matchTable[HashContext(last4, PackContextCount + 1) >> (32 - PackMatchBits)],
+    };
+    for (uint32_t* entry : entries) {
+        const uint32_t candidate = *entry;
+        uint32_t length = 0;
+        while (matchLength < PackMatchShort && length < candidate && length < 2 * PackMatchShort &&
+               history[candidate - 1 - length] == history[size - 1 - length])
+            length++;
+        if (length > matchLength && (length >= PackMatchMinimum || matchPosition == 0)) {
+            matchLength = length;
+            matchPosition = candidate;
         }
-        matchTable[h] = size;
     }
+    *entries[0] = size;
+    *entries[1] = size;
     matchByte = matchPosition != 0 ? history[matchPosition] | 0x100u : 0;
     partial = 1;
     bitCount = 0;
@@ -121,14 +123,14 @@ void PackModel::findLines(uint32_t nibble) {
     for (uint32_t i = 0; i < PackContextCount; i++) {
         const uint32_t h = (hashes[i] + nibble) * 0x2545F491u;
         lines[i] = &slots[i][(h >> (32 - PackLineBits)) * PackLineSlots];
-        tags[i] = h & 0xFF;
+        tags[i] = (h & 0xFF) | 0x100;
         __builtin_prefetch(lines[i]);
     }
     for (uint32_t i = 0; i < PackContextCount; i++) {
         uint32_t* line = lines[i];
         if (line[0] != tags[i]) {
             line[0] = tags[i];
-            for (uint32_t k = 1; k < PackLineSlots; k++) line[k] = 0x80000000u;
+            for (uint32_t k = 1; k < PackLineSlots; k++) line[k] = NewSlot;
         }
     }
     node = 1;
@@ -159,26 +161,38 @@ uint32_t PackModel::predict() {
     currentWeights = weights[(column * 3 + set) * 256 + partial];
     int64_t dot = 0;
     for (uint32_t i = 0; i < PackInputCount; i++) dot += int64_t(inputs[i]) * currentWeights[i];
-    probability = Squash(static_cast<int32_t>(dot >> 16));
+    mixed = Squash(static_cast<int32_t>(dot >> 16));
+    // The refinement: the mixed probability's place between two of 33 points in the logistic
+    // domain, each with an adaptive probability in the context of this byte's bits so far.
+    const uint32_t x = static_cast<uint32_t>(stretch[mixed] + 2048);
+    const uint32_t w = x & 127;
+    refineRow = refine[partial];
+    refineIndex = (x >> 7) + (w >> 6);
+    const uint32_t refined = (refineRow[x >> 7] * (128 - w) + refineRow[(x >> 7) + 1] * w) >> 11;
+    probability = (mixed + 3 * refined + 2) >> 2;
+    if (probability == 0) probability = 1;
+    if (probability > 4095) probability = 4095;
     return probability;
 }
 
 void PackModel::update(uint32_t bit) {
-    const int32_t error = (static_cast<int32_t>(bit << 12) - static_cast<int32_t>(probability)) *
+    const int32_t error = (static_cast<int32_t>(bit << 12) - static_cast<int32_t>(mixed)) *
                           static_cast<int32_t>(LearningRate);
     for (uint32_t i = 0; i < PackInputCount; i++) {
         int32_t w = currentWeights[i] + ((inputs[i] * error) >> 14);
         currentWeights[i] = w > WeightLimit ? WeightLimit : w < -WeightLimit ? -WeightLimit : w;
     }
-    auto learn = [bit](uint32_t& slot) {
+    const int32_t target = bit != 0 ? 65535 : 0;
+    auto learn = [&](uint32_t& slot) {
         const uint32_t count = slot & 0xFFFF;
         const int32_t p = static_cast<int32_t>(slot >> 16);
-        const int32_t target = bit != 0 ? 65535 : 0;
-        const int32_t moved = p + (((target - p) * static_cast<int32_t>(Rate[count])) >> 15);
-        slot = static_cast<uint32_t>(moved) << 16 | (count < CountLimit ? count + 1 : count);
+        const int32_t moved = p + (((target - p) * static_cast<int32_t>(rates[count])) >> 15);
+        slot = static_cast<uint32_t>(moved) << 16 | (count < PackCountLimit ? count + 1 : count);
     };
     for (uint32_t i = 0; i < PackContextCount; i++) learn(*current[i]);
     learn(*currentMatch);
+    const int32_t point = refineRow[refineIndex];
+    refineRow[refineIndex] = static_cast<uint16_t>(point + ((target - point) >> 5));
     partial = partial * 2 + bit;
     node = node * 2 + bit;
     bitCount++;

@@ -28,7 +28,8 @@ public:
 
     // Writes all of low: the decoder then reads exactly the bytes written.
     void flush() {
-        for (int shift = 24; shift >= 0; shift -= 8) out_.push_back(static_cast<uint8_t>(low_ >> shift));
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out_.push_back(static_cast<uint8_t>(low_ >> shift));
     }
 
 private:
