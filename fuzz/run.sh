@@ -5,6 +5,8 @@
 #   module_playback_fuzz   modules that load are played through the sound chain, same seeds
 #   tracker_convert_fuzz   vxconvert's readers and mapping, seeded with small XM and MOD files
 #                          written at run time and, when present, the reference songs
+#   unpack_fuzz            Unpack on damaged streams and the packer's round trip, seeded with the
+#                          loader's seed modules, raw and packed
 # First replays the kept regression inputs (fuzz/regressions/TARGET/), then fuzzes.
 #
 # usage: fuzz/run.sh [SECONDS] [BUILD_DIR]          the targets one after the other, SECONDS in all
@@ -28,7 +30,7 @@ if [ "${1:-}" = "--long" ]; then
 fi
 if [ "$long" = 1 ]; then seconds=${1:-7200}; else seconds=${1:-60}; fi
 out=${2:-$root/build-fuzz}
-targets="module_loader_fuzz module_playback_fuzz tracker_convert_fuzz"
+targets="module_loader_fuzz module_playback_fuzz tracker_convert_fuzz unpack_fuzz"
 cd "$root"
 
 if [ "${VX_FUZZ_PREBUILT:-0}" != 1 ]; then
@@ -38,11 +40,11 @@ if [ "${VX_FUZZ_PREBUILT:-0}" != 1 ]; then
     cmake -S . -B "$out" -DCMAKE_CXX_COMPILER="${FUZZ_CXX:-clang++}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DVX_FUZZ=ON -DVX_TESTS=OFF $launcher >/dev/null
     # shellcheck disable=SC2086
-    cmake --build "$out" -j"$(nproc)" --target $targets make_seeds make_tracker_seeds
+    cmake --build "$out" -j"$(nproc)" --target $targets make_seeds make_tracker_seeds make_unpack_seeds
 
     echo "fuzz: writing the seeds"
-    rm -rf "$out/seeds" "$out/tracker_seeds"
-    mkdir -p "$out/seeds" "$out/tracker_seeds"
+    rm -rf "$out/seeds" "$out/tracker_seeds" "$out/unpack_seeds"
+    mkdir -p "$out/seeds" "$out/tracker_seeds" "$out/unpack_seeds"
     "$out/bin/make_seeds" "$out/seeds"
     if [ -s data/glass_garden.vxm ]; then
         cp data/glass_garden.vxm "$out/seeds/glass_garden.vxm"
@@ -52,6 +54,7 @@ if [ "${VX_FUZZ_PREBUILT:-0}" != 1 ]; then
     for song in "$reference"/*.xm "$reference"/*.mod; do
         if [ -f "$song" ]; then cp "$song" "$out/tracker_seeds/"; fi
     done
+    "$out/bin/make_unpack_seeds" "$out/unpack_seeds" "$out/seeds"/*
 fi
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
@@ -60,6 +63,7 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 seeds_of() {
     case "$1" in
         tracker_convert_fuzz) echo "$out/tracker_seeds" ;;
+        unpack_fuzz) echo "$out/unpack_seeds" ;;
         *) echo "$out/seeds" ;;
     esac
 }
@@ -96,7 +100,7 @@ figures() {
 mkdir -p "$out/logs"
 if [ "$long" = 0 ]; then
     # Each target gets its share of the time, at least one second.
-    share=$((seconds / 3))
+    share=$((seconds / 4))
     [ "$share" -ge 1 ] || share=1
     for target in $targets; do
         echo "fuzz: running $target for $share seconds"

@@ -40,7 +40,7 @@ struct PackModel {
     // been updated (up to PackCountLimit) in the low bits. A context model's slots lie in lines
     // of one cache line, each the bit tree of one nibble in one context after a tag of the
     // context's hash; a line whose tag differs is cleared for the new context.
-    alignas(64) uint32_t slots[PackContextCount][(1u << PackLineBits) * PackLineSlots];
+    uint32_t slots[PackContextCount][(1u << PackLineBits) * PackLineSlots];
     uint32_t matchSlots[1 + PackMatchLengths * 2];  // no match, then [length class][expected bit]
     uint32_t matchTable[1u << PackMatchBits];  // position after the last occurrence of each hash
     int32_t weights[PackWeightSets][PackInputCount];  // 16.16 fixed point

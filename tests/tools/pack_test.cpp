@@ -1,20 +1,45 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "data/embedded_song.h"
 #include "memory/unpack.h"
+#include "tests/support/reference_modules.h"
+#include "tools/common/file_bytes.h"
 #include "tools/common/pack.h"
+#include "tools/convert/convert_tracker_file.h"
 
 namespace {
 
+// Unpacks into a buffer with guard bytes after it, which must stay as they were; the input is
+// copied into a block of its own size, so that a read past it is caught by AddressSanitizer.
 std::vector<uint8_t> Unpacked(const std::vector<uint8_t>& packed, std::size_t size, bool* ok) {
-    std::vector<uint8_t> out(size, 0xA5);
-    *ok = Unpack(packed.data(), static_cast<uint32_t>(packed.size()), out.data(),
+    constexpr std::size_t Guard = 64;
+    std::vector<uint8_t> out(size + Guard, 0xA5);
+    const std::unique_ptr<uint8_t[]> in(new uint8_t[packed.size()]);
+    std::copy(packed.begin(), packed.end(), in.get());
+    *ok = Unpack(in.get(), static_cast<uint32_t>(packed.size()), out.data(),
                  static_cast<uint32_t>(size));
+    EXPECT_EQ(std::vector<uint8_t>(out.begin() + size, out.end()),
+              std::vector<uint8_t>(Guard, 0xA5))
+        << "written past the output";
+    out.resize(size);
     return out;
+}
+
+// A module image's start: magic, the packed-runs flag and a runs length, then runs of 9 bytes.
+std::vector<uint8_t> ImageWithRuns(uint32_t runBytes, std::size_t runCount) {
+    std::vector<uint8_t> image(56, 0);
+    image[0] = 'V', image[1] = 'X', image[2] = 'm', image[3] = 'u', image[7] = 1;
+    for (int i = 0; i < 4; i++) image[52 + i] = static_cast<uint8_t>(runBytes >> (8 * i));
+    for (std::size_t r = 0; r < runCount; r++)
+        image.insert(image.end(), {uint8_t(r % 3), uint8_t(1 + r % 7), 0, uint8_t(49 + r % 12), 0,
+                                   uint8_t(r % 2 ? 0x8A : 0), uint8_t(r), 0, 0});
+    return image;
 }
 
 std::vector<uint8_t> Pseudorandom(std::size_t size, uint32_t seed) {
@@ -53,6 +78,11 @@ std::vector<RoundTrip> RoundTrips() {
     for (int a = 0; a < 256; a++)
         for (int b = 0; b < 256; b += 37) pairs.insert(pairs.end(), {uint8_t(a), uint8_t(b)});
     cases.push_back({"all literal contexts", pairs});
+    // Pattern runs as a module image announces them: ending inside the bytes, announced past
+    // their end, and a length that would run past 4 GiB.
+    cases.push_back({"runs of a module image", ImageWithRuns(9 * 200, 300)});
+    cases.push_back({"runs announced past the end", ImageWithRuns(0xFFFFFF00u, 50)});
+    cases.push_back({"runs of an impossible length", ImageWithRuns(0xFFFFFFFFu, 50)});
     cases.push_back(
         {"the embedded song",
          std::vector<uint8_t>(EmbeddedSongImage, EmbeddedSongImage + EmbeddedSongSize)});
@@ -65,6 +95,27 @@ TEST(Pack, UnpackRestoresEveryByte) {
         const std::vector<uint8_t> packed = Pack(c.bytes.data(), c.bytes.size());
         bool ok = false;
         EXPECT_EQ(Unpacked(packed, c.bytes.size(), &ok), c.bytes);
+        EXPECT_TRUE(ok);
+    }
+}
+
+// Every reference song that the converter takes, as the converter writes it.
+TEST(Pack, ReferenceSongsComeBackWhole) {
+    const std::string dir = ReferenceModuleDir();
+    if (dir.empty()) GTEST_SKIP() << "no reference songs (../shared/ref-modules)";
+    const std::vector<std::string> names = ReferenceModuleFiles(dir);
+    ASSERT_FALSE(names.empty());
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        std::vector<uint8_t> song;
+        ASSERT_TRUE(ReadFileBytes(dir + "/" + name, song));
+        const ConversionResult converted = ConvertTrackerFile(song);
+        ASSERT_TRUE(converted.ok) << converted.error;
+        const std::vector<uint8_t>& image = converted.image;
+        const std::vector<uint8_t> packed = Pack(image.data(), image.size());
+        EXPECT_LT(packed.size(), image.size());
+        bool ok = false;
+        EXPECT_TRUE(Unpacked(packed, image.size(), &ok) == image);
         EXPECT_TRUE(ok);
     }
 }
@@ -90,9 +141,25 @@ TEST(Pack, DamagedStreamsAreRefused) {
     // More output asked for than was packed: the stream ends first.
     Unpacked(packed, source.size() + 100, &ok);
     EXPECT_FALSE(ok) << "a larger size";
-    // A stream of all ones decodes as a match before anything was written.
+    // One byte short: the last byte of the check is missing.
+    Unpacked(std::vector<uint8_t>(packed.begin(), packed.end() - 1), source.size(), &ok);
+    EXPECT_FALSE(ok) << "the last byte missing";
+    // Streams that no packer wrote.
     Unpacked(std::vector<uint8_t>(64, 0xFF), 100, &ok);
-    EXPECT_FALSE(ok) << "a match before the start";
+    EXPECT_FALSE(ok) << "all ones";
+    Unpacked(std::vector<uint8_t>(), 10, &ok);
+    EXPECT_FALSE(ok) << "nothing";
+    // One changed bit gives other bytes, which fail the check; only in the last four bytes (the
+    // rest of the coder's interval) may it leave every byte as it was.
+    for (std::size_t at = 0; at < packed.size(); at += packed.size() / 7) {
+        std::vector<uint8_t> damaged = packed;
+        damaged[at] ^= 0x10;
+        const std::vector<uint8_t> out = Unpacked(damaged, source.size(), &ok);
+        if (at + 4 < packed.size())
+            EXPECT_FALSE(ok) << "bit 4 changed at " << at;
+        else
+            EXPECT_TRUE(!ok || out == source) << "bit 4 changed at " << at;
+    }
 }
 
 }  // namespace
