@@ -47,6 +47,8 @@ void PackModel::reset() {
     for (int32_t x = -2047; x <= 2047; x++)
         for (const uint32_t top = Squash(x); p <= top; p++) stretch[p] = static_cast<int16_t>(x);
     for (; p < 4096; p++) stretch[p] = 2047;
+    last4 = 0;
+    last8 = 0;
     matchPosition = 0;
     matchLength = 0;
     runsEnd = 0;
@@ -56,26 +58,30 @@ void PackModel::reset() {
 
 void PackModel::nextByte(const uint8_t* history, uint32_t size) {
     auto back = [&](uint32_t k) -> uint32_t { return k <= size ? history[size - k] : 0; };
-    const uint32_t last4 = back(1) | back(2) << 8 | back(3) << 16 | back(4) << 24;
-    // In a module image's packed pattern runs, the column of the next byte within its run.
+    if (size != 0) {
+        last8 = last8 << 8 | last4 >> 24;
+        last4 = last4 << 8 | history[size - 1];
+    }
+    const uint32_t c1 = last4 & 0xFF;
+    const uint32_t c2 = last4 >> 8 & 0xFF;
+    // In a module image's packed pattern runs, the column of the next byte within its run. The
+    // runs' length is the little-endian u32 that the last four bytes hold there.
     if (size == RunsOffset && history[0] == 'V' && history[1] == 'X' && history[2] == 'm' &&
         history[3] == 'u' && (history[StorageFlagsOffset] & 1) != 0) {
-        const uint32_t runBytes = history[52] | history[53] << 8 | history[54] << 16 |
-                                  static_cast<uint32_t>(history[55]) << 24;
+        const uint32_t runBytes = __builtin_bswap32(last4);
         runsEnd = runBytes < 0x7FFFFFFFu ? RunsOffset + runBytes : 0x7FFFFFFFu;
     }
     column = size >= RunsOffset && size < runsEnd ? (column == PackRunSize ? 1 : column + 1) : 0;
-    // The bytes before, one to four of them; for sample data, the next value that a straight
+    // None, one, two and four bytes before; for sample data, the next value that a straight
     // line and a parabola through the last values predict (coarsely: noise differs in the low
     // bits); for pattern runs, the column and the same column in the two runs before.
     const uint32_t values[PackContextCount] = {
         0,
         last4 & 0xFF,
         last4 & 0xFFFF,
-        last4 & 0xFFFFFF,
         last4,
-        (2 * back(1) - back(2)) & 0xFC,
-        (3 * back(1) - 3 * back(2) + back(3)) & 0xFC,
+        (2 * c1 - c2) & 0xFC,
+        (3 * c1 - 3 * c2 + (last4 >> 16 & 0xFF)) & 0xFC,
         column | back(PackRunSize) << 8 | back(2 * PackRunSize) << 16,
     };
     for (uint32_t i = 0; i < PackContextCount; i++) hashes[i] = HashContext(values[i], i);
@@ -86,13 +92,12 @@ void PackModel::nextByte(const uint8_t* history, uint32_t size) {
     // While it is short, the last occurrence of the last eight or four bytes takes its place
     // where at least PackMatchMinimum bytes agree there and more than agree at the match.
     if (matchPosition != 0) {
-        if (history[matchPosition] != back(1))
+        if (history[matchPosition] != c1)
             matchLength = 0;
         else if (matchLength < 0xFFFF)
             matchLength++;
         matchPosition++;
     }
-    const uint32_t last8 = back(5) | back(6) << 8 | back(7) << 16 | back(8) << 24;
     // Both hashes are looked up before either learns this position: every entry read lies
     // before size.
     uint32_t* entries[2] = {
@@ -159,9 +164,9 @@ uint32_t PackModel::predict() {
     inputs[PackContextCount] = stretch[*currentMatch >> 20];
     inputs[PackContextCount + 1] = 256;
     currentWeights = weights[(column * 3 + set) * 256 + partial];
-    int64_t dot = 0;
-    for (uint32_t i = 0; i < PackInputCount; i++) dot += int64_t(inputs[i]) * currentWeights[i];
-    mixed = Squash(static_cast<int32_t>(dot >> 16));
+    int32_t dot = 0;
+    for (uint32_t i = 0; i < PackInputCount; i++) dot += (inputs[i] * currentWeights[i]) >> 8;
+    mixed = Squash(dot >> 8);
     // The refinement: the mixed probability's place between two of 33 points in the logistic
     // domain, each with an adaptive probability in the context of this byte's bits so far.
     const uint32_t x = static_cast<uint32_t>(stretch[mixed] + 2048);

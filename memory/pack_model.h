@@ -4,13 +4,13 @@
 
 // The model that the packer and Unpack share. It predicts each bit of the bytes, highest bit
 // first, and a binary arithmetic coder codes the bit with that prediction. Context models keep an
-// adaptive probability per context and bit: order 0 to 4 (the bytes before), the next sample
-// value that a line and a parabola through the last bytes predict, and in a module image's packed
-// pattern runs the column with the same column one and two runs back. A match model predicts the
-// byte after the last occurrence of the bytes before. A mixer adds the predictions in the
+// adaptive probability per context and bit: orders 0, 1, 2 and 4 (the bytes before), the next
+// sample value that a line and a parabola through the last bytes predict, and in a module image's
+// packed pattern runs the column with the same column one and two runs back. A match model predicts
+// the byte after the last occurrence of the bytes before. A mixer adds the predictions in the
 // logistic domain with weights it trains as it goes (one set per column, match state and bits of
 // the byte so far), and a last stage refines the result by the byte's bits so far.
-constexpr uint32_t PackContextCount = 8;
+constexpr uint32_t PackContextCount = 7;
 constexpr uint32_t PackInputCount = PackContextCount + 2;  // and the match model and a bias
 constexpr uint32_t PackLineBits = 14;      // lines per context model, as a power of 2
 constexpr uint32_t PackLineSlots = 16;     // a tag and the 15 slots of one nibble's bit tree
@@ -61,6 +61,8 @@ struct PackModel {
     uint32_t partial;        // the present byte's bits so far, after a leading 1
     uint32_t bitCount;       // how many
     uint32_t node;           // the present nibble's bits so far, after a leading 1
+    uint32_t last4;          // the last four bytes, the last in the low byte
+    uint32_t last8;          // the four before them
     uint32_t matchPosition;  // position of the byte the match predicts; 0 with no match
     uint32_t matchLength;    // bytes the match predicted right since its last miss
     uint32_t matchByte;      // the predicted byte with a leading 1; 0 once a bit differed
