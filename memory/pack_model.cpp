@@ -74,7 +74,8 @@ void PackModel::nextByte(const uint8_t* history, uint32_t size) {
     column = size >= RunsOffset && size < runsEnd ? (column == PackRunSize ? 1 : column + 1) : 0;
     // None, one, two and four bytes before; for sample data, the next value that a straight
     // line and a parabola through the last values predict (coarsely: noise differs in the low
-    // bits); for pattern runs, the column and the same column in the two runs before.
+    // bits); in pattern runs, the column and the same column in the two runs before (elsewhere
+    // one context, which keeps its slots in the cache).
     const uint32_t values[PackContextCount] = {
         0,
         last4 & 0xFF,
@@ -82,7 +83,7 @@ void PackModel::nextByte(const uint8_t* history, uint32_t size) {
         last4,
         (2 * c1 - c2) & 0xFC,
         (3 * c1 - 3 * c2 + (last4 >> 16 & 0xFF)) & 0xFC,
-        column | back(PackRunSize) << 8 | back(2 * PackRunSize) << 16,
+        column != 0 ? column | back(PackRunSize) << 8 | back(2 * PackRunSize) << 16 : 0,
     };
     for (uint32_t i = 0; i < PackContextCount; i++) hashes[i] = HashContext(values[i], i);
     findLines(0);
