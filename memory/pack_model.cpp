@@ -3,7 +3,7 @@
 namespace {
 
 constexpr uint32_t LearningRate = 24;      // of the mixer, in 1/16384
-constexpr int32_t WeightLimit = 1 << 22;   // keeps the mixer's sums far from overflow
+constexpr int32_t WeightLimit = 1 << 19;   // keeps the mixer's products inside 31 bits
 constexpr uint32_t NewSlot = 0x80000000u;  // even odds, never updated
 
 // Where a module image keeps its packed pattern runs: they start at RunsOffset and take as many
