@@ -70,6 +70,12 @@ struct PackModel {
     uint32_t column;         // 1 to PackRunSize: the next byte's place in its run; 0 outside runs
 };
 
+// Where the arithmetic coder splits its interval [low, high] for a bit whose probability of being 1
+// is p1 / 4096: a 1 takes [low, split], a 0 (split, high].
+constexpr uint32_t PackSplit(uint32_t low, uint32_t high, uint32_t p1) {
+    return low + ((high - low) >> 12) * p1;
+}
+
 // The check that follows the coded bytes: FNV-1a over the unpacked bytes, coded as 32 bits of
 // even odds.
 constexpr uint32_t PackCheckStart = 2166136261u;

@@ -16,7 +16,7 @@ public:
 
     // Decodes a bit whose probability of being 1 is p1 / 4096.
     uint32_t bit(uint32_t p1) {
-        const uint32_t mid = low_ + ((high_ - low_) >> 12) * p1;
+        const uint32_t mid = PackSplit(low_, high_, p1);
         const uint32_t b = code_ <= mid ? 1 : 0;
         if (b != 0)
             high_ = mid;

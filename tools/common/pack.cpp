@@ -14,7 +14,7 @@ public:
 
     // Codes bit b, whose probability of being 1 is p1 / 4096.
     void bit(uint32_t p1, uint32_t b) {
-        const uint32_t mid = low_ + ((high_ - low_) >> 12) * p1;
+        const uint32_t mid = PackSplit(low_, high_, p1);
         if (b != 0)
             high_ = mid;
         else
@@ -43,7 +43,7 @@ private:
 std::vector<uint8_t> Pack(const uint8_t* data, std::size_t size) {
     std::vector<uint8_t> out;
     BitEncoder encoder(out);
-    auto model = std::make_unique<PackModel>();
+    const std::unique_ptr<PackModel> model(new PackModel);  // reset() sets every field
     model->reset();
     uint32_t check = PackCheckStart;
     for (std::size_t pos = 0; pos < size; pos++) {
