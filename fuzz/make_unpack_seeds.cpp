@@ -1,4 +1,4 @@
-// Writes the seeds of unpack_fuzz: for each file given (up to its first 8191 bytes, the most the
+// Writes the seeds of unpack_fuzz: for each file given (up to its first 2047 bytes, the most the
 // target takes), the bytes to pack, and their packed stream to unpack, in the target's input form.
 //   make_unpack_seeds DIRECTORY FILE...
 #include <cstdio>
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "make_unpack_seeds: cannot read %s\n", argv[i]);
             return 1;
         }
-        if (bytes.size() > 8191) bytes.resize(8191);
+        if (bytes.size() > 2047) bytes.resize(2047);
         const uint32_t size = static_cast<uint32_t>(bytes.size());
         const std::string name = dir + "/" + std::to_string(i);
         if (!Write(name + "-raw", 1, 0, bytes) ||

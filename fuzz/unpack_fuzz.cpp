@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr size_t MaxSize = 8191;
+constexpr size_t MaxSize = 2047;
 
 }  // namespace
 
