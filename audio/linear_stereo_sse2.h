@@ -19,6 +19,10 @@
 #include <cstring>
 
 #include "audio/mix_frames.h"
+#if VX_COMPACT_MIXING
+#include "audio/mix_frames_any_format.h"
+#include "audio/mixing_routines.h"
+#endif
 
 namespace linear_stereo_sse2 {
 
@@ -199,6 +203,22 @@ inline uint32_t BlocksFrom(uint32_t position, int32_t step, uint32_t last, uint3
     return wanted;
 }
 
+// The frames mixed one by one: the plain routine, or in builds for size the loop for every
+// format, which gives the same bits.
+template <uint32_t Bits, uint32_t SampleChannels>
+uint32_t MixPlain(uint32_t position, float* buffer, const VoiceSlot* slot, const Sample* sample,
+                  uint32_t frames) {
+#if VX_COMPACT_MIXING
+    constexpr uint32_t format = MixingStereoOutput | (Bits == 16 ? Mixing16Bit : 0) |
+                                (SampleChannels == 2 ? MixingStereoSample : 0);
+    return MixFramesAnyFormat(InterpolationModeCount * format + InterpolationLinear, position,
+                              buffer, slot, sample, frames);
+#else
+    return MixFrames<Bits, false, SampleChannels, 2, InterpolationLinear>(position, buffer, slot,
+                                                                          sample, frames);
+#endif
+}
+
 }  // namespace linear_stereo_sse2
 
 // The linear routine for signed samples and stereo output, four frames at a time where every
@@ -208,7 +228,7 @@ template <uint32_t Bits, uint32_t SampleChannels>
 uint32_t MixLinearStereoSse2(uint32_t position, float* buffer, const VoiceSlot* slot,
                              const Sample* sample, uint32_t frames) {
     using namespace linear_stereo_sse2;
-    constexpr auto Plain = &MixFrames<Bits, false, SampleChannels, 2, InterpolationLinear>;
+    constexpr auto Plain = &MixPlain<Bits, SampleChannels>;
     const uint32_t last = LastFrame(*slot);
     const int32_t step = slot->step;
     const uint8_t* data = sample->data;

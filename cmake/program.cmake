@@ -31,12 +31,12 @@ list(REMOVE_ITEM program_sources ${program_fast_sources})
 # inlined, their callers' register and stack handling grows by more than the call costs.
 set(program_flags -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables
                   -fno-unwind-tables -ffunction-sections -fdata-sections -fomit-frame-pointer
-                  -fno-inline-functions-called-once)
+                  -fno-inline-functions-called-once -fno-partial-inlining)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   list(APPEND program_flags -mpreferred-stack-boundary=2)
 endif()
 add_library(vxprogram_fast OBJECT ${program_fast_sources})
-target_compile_options(vxprogram_fast PRIVATE ${program_flags} -O3)
+target_compile_options(vxprogram_fast PRIVATE ${program_flags} -O3 -DVX_COMPACT_MIXING=1)
 # One static library, so that the linker takes only the objects the program refers to (the
 # layers also hold what only the tools and tests use).
 add_library(vxprogram STATIC ${program_sources} $<TARGET_OBJECTS:vxprogram_fast>)

@@ -10,25 +10,29 @@ SECTIONS
     *(.text) *(SORT(.text$*)) *(.text.*)
     *(.rdata) *(SORT(.rdata$*)) *(.rdata.*)
   }
+  /* The program's few words of data, then the import directory: one descriptor per DLL, ended by
+     an empty one, the name tables, the address table the loader fills, the hints and names, and
+     the DLL names. One section for both: each file section is padded to 512 bytes. The linker
+     finds the directory and the address table through the symbols named after their parts, which
+     hold addresses relative to the image base. */
   .data BLOCK(__section_alignment__) :
   {
     *(.data) *(.data2) *(SORT(.data$*)) *(.data.*)
+    ".idata$2" = ABSOLUTE(. - __image_base__);
+    KEEP(SORT(*)(.idata$2))
+    KEEP(SORT(*)(.idata$3))
+    LONG(0) LONG(0) LONG(0) LONG(0) LONG(0)
+    ".idata$4" = ABSOLUTE(. - __image_base__);
+    KEEP(SORT(*)(.idata$4))
+    ".idata$5" = ABSOLUTE(. - __image_base__);
+    KEEP(SORT(*)(.idata$5))
+    ".idata$6" = ABSOLUTE(. - __image_base__);
+    KEEP(SORT(*)(.idata$6))
+    KEEP(SORT(*)(.idata$7))
   }
   .bss BLOCK(__section_alignment__) :
   {
     *(.bss) *(SORT(.bss$*)) *(.bss.*) *(COMMON)
-  }
-  /* The import directory: one descriptor per DLL, ended by an empty one, then the name tables, the
-     address table the loader fills, the hints and names, and the DLL names. */
-  .idata BLOCK(__section_alignment__) :
-  {
-    KEEP(SORT(*)(.idata$2))
-    KEEP(SORT(*)(.idata$3))
-    LONG(0) LONG(0) LONG(0) LONG(0) LONG(0)
-    KEEP(SORT(*)(.idata$4))
-    KEEP(SORT(*)(.idata$5))
-    KEEP(SORT(*)(.idata$6))
-    KEEP(SORT(*)(.idata$7))
   }
   /DISCARD/ :
   {

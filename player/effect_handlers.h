@@ -8,8 +8,8 @@ class ModulePlayer;
 
 // The effect commands, one routine per command, named as the commands are. Each works on the
 // player's currentChannel. value is the parameter after the memory rule, or for the commands
-// that remember a derived amount (2 to 6 and 24) that amount. The EffectTable wraps each routine
-// with its memory rule; the table's entry is the command as the row processing runs it.
+// that remember a derived amount (2 to 6 and 24) that amount. The effect table holds each routine
+// with its memory rule, which RunEffectCommand applies before the routine runs.
 using CommandAction = void (*)(ModulePlayer& player, uint16_t value);
 
 // Runs command `command` with `parameter` through its table entry, memory rule included, as the

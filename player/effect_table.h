@@ -32,11 +32,16 @@ uint32_t AllMemoryBits(MemoryMask mask);
 // contribute nothing.
 uint32_t MemoryBits(MemoryMask mask, std::initializer_list<EffectCommand> commands);
 
-// An effect command handler: works on the player's currentChannel with the parameter byte.
-using CommandHandler = void (*)(ModulePlayer& player, uint8_t parameter);
+// A command as the row processing runs it: its routine and its memory rule.
+struct CommandEntry {
+    CommandAction action;
+    MemoryRule rule;
+};
 
-// Handlers indexed by command number 0..108; numbers without a command (0, 25, 41 to 95, 104)
-// hold null. The row processing calls entry cellEffect1 with cellParam1, then entry cellEffect2
-// with cellParam2. Each handler applies its command's parameter memory before it acts.
+// Command numbers run from 0 to 108; numbers without a command (0, 25, 41 to 95, 104) have no
+// entry. The row processing runs command cellEffect1 with cellParam1, then cellEffect2 with
+// cellParam2, through RunEffectCommand: the memory rule, then the routine.
 constexpr uint32_t EffectCommandCount = 109;
-extern const std::array<CommandHandler, EffectCommandCount> EffectTable;
+
+// The entry of a command number, or null for a number without a command.
+const CommandEntry* FindCommandEntry(uint8_t number);

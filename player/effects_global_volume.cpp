@@ -11,9 +11,10 @@ namespace {
 constexpr int32_t MaxGlobalVolume = 255;
 
 constexpr ParameterMemory GlobalSlideUpMemory =
-    MemoryA(GlobalSlideUpBit, &ChannelState::memoryGlobalUp);
+    MemoryA(GlobalSlideUpBit, VX_MEMORY_FIELD(memoryGlobalUp));
 constexpr ParameterMemory GlobalSlideDownMemory =
-    MemoryA(GlobalSlideDownBit, &ChannelState::memoryGlobalDown);
+    MemoryA(GlobalSlideDownBit, VX_MEMORY_FIELD(memoryGlobalDown));
+static_assert(RuleFits(GlobalSlideUpMemory) && RuleFits(GlobalSlideDownMemory));
 
 }  // namespace
 
@@ -36,7 +37,7 @@ void GlobalVolumeSlide(ModulePlayer& player, uint16_t value) {
 void GlobalSlideUp(ModulePlayer& player, uint8_t amount) {
     ChannelState& channel = *player.currentChannel;
     channel.globalUpAmount =
-        static_cast<uint8_t>(RecallParameter<GlobalSlideUpMemory>(player, amount));
+        static_cast<uint8_t>(RecallParameter(player, RuleOf(GlobalSlideUpMemory), amount));
     channel.globalUpActive = 1;
 }
 
@@ -44,7 +45,7 @@ void GlobalSlideUp(ModulePlayer& player, uint8_t amount) {
 void GlobalSlideDown(ModulePlayer& player, uint8_t amount) {
     ChannelState& channel = *player.currentChannel;
     channel.globalDownAmount =
-        static_cast<uint8_t>(RecallParameter<GlobalSlideDownMemory>(player, amount));
+        static_cast<uint8_t>(RecallParameter(player, RuleOf(GlobalSlideDownMemory), amount));
     channel.globalDownActive = 1;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "player/channel_state.h"
@@ -12,13 +13,22 @@ enum class MemoryMask : uint8_t {
     B,     // memoryMaskB: the combined commands 96 to 108
 };
 
+// A field of ChannelState that remembers a parameter: its offset and its size (1 or 2 bytes).
+struct MemoryField {
+    uint8_t offset;
+    uint8_t size;
+};
+#define VX_MEMORY_FIELD(name)                                    \
+    MemoryField {                                                \
+        offsetof(ChannelState, name), sizeof(ChannelState::name) \
+    }
+
 // Where a command remembers its parameter. The remembered value is the parameter times scale,
-// the amount or offset that some commands derive from it; exactly one of the fields is set.
+// the amount or offset that some commands derive from it (in a 16-bit field).
 struct ParameterMemory {
     MemoryMask mask;
     uint32_t bit;
-    uint8_t ChannelState::*byteField;
-    uint16_t ChannelState::*wordField;
+    MemoryField field;
     uint16_t scale;
 };
 
@@ -27,50 +37,44 @@ struct ParameterMemory {
 constexpr uint32_t GlobalSlideUpBit = 0x800000;
 constexpr uint32_t GlobalSlideDownBit = 0x1000000;
 
-constexpr ParameterMemory NoMemory{MemoryMask::None, 0, nullptr, nullptr, 1};
+constexpr ParameterMemory NoMemory{MemoryMask::None, 0, {0, 1}, 1};
 
-constexpr ParameterMemory MemoryA(uint32_t bit, uint8_t ChannelState::*field) {
-    return {MemoryMask::A, bit, field, nullptr, 1};
+constexpr ParameterMemory MemoryA(uint32_t bit, MemoryField field, uint16_t scale = 1) {
+    return {MemoryMask::A, bit, field, scale};
 }
 
-constexpr ParameterMemory MemoryA(uint32_t bit, uint16_t ChannelState::*field, uint16_t scale) {
-    return {MemoryMask::A, bit, nullptr, field, scale};
+constexpr ParameterMemory MemoryB(uint32_t bit, MemoryField field) {
+    return {MemoryMask::B, bit, field, 1};
 }
 
-constexpr ParameterMemory MemoryB(uint32_t bit, uint8_t ChannelState::*field) {
-    return {MemoryMask::B, bit, field, nullptr, 1};
+// A memory rule as the player reads it: four bytes, so that one table entry per command holds
+// it beside the command's routine and one routine applies every rule.
+struct MemoryRule {
+    MemoryMask mask;
+    uint8_t bitIndex;  // the command's bit in the mask word
+    uint8_t offset;    // the remembered field
+    uint8_t shift;     // the scale as a shift; a scaled value is remembered in 16 bits
+};
+
+constexpr MemoryRule RuleOf(const ParameterMemory& memory) {
+    uint8_t bitIndex = 0;
+    while (bitIndex < 31 && (memory.bit >> bitIndex) > 1) ++bitIndex;
+    uint8_t shift = 0;
+    while ((1u << shift) < memory.scale) ++shift;
+    return {memory.mask, bitIndex, memory.field.offset, shift};
 }
 
-// The parameter-memory rule on one remembered field, with enabled the command's bit of its mask
-// word: when it is set, a value of 0 (a parameter of 0) takes the remembered value and any other
-// value is remembered; when it is clear the value passes unchanged and nothing is remembered.
-template <typename Field>
-Field RecallValue(uint32_t enabled, Field& memory, Field value) {
-    if (enabled == 0) return value;
-    if (value == 0) return memory;
-    memory = value;
-    return value;
+// A rule is exact when its bit is one bit, its scale a power of two that fits 16 bits with any
+// parameter, and its field 16 bits wide exactly when the value is scaled.
+constexpr bool RuleFits(const ParameterMemory& memory) {
+    const MemoryRule rule = RuleOf(memory);
+    return (memory.mask == MemoryMask::None || memory.bit == 1u << rule.bitIndex) &&
+           memory.scale == 1u << rule.shift && rule.shift <= 8 &&
+           (memory.mask == MemoryMask::None || (memory.field.size == 2) == (rule.shift != 0));
 }
 
-// The rule Memory for the current channel: the value a command works with is the parameter times
-// scale, or what the channel remembered. Memory is a constant, so only the field it names and the
-// mask word it reads are left in the code.
-template <const ParameterMemory& Memory>
-uint16_t RecallParameter(ModulePlayer& player, uint8_t parameter) {
-    // A value is 0 exactly when its parameter is.
-    static_assert(Memory.scale != 0 && 255u * Memory.scale <= UINT16_MAX, "scale fits 16 bits");
-    const uint16_t value = static_cast<uint16_t>(parameter * Memory.scale);
-    if constexpr (Memory.mask == MemoryMask::None) {
-        return value;
-    } else {
-        const uint32_t mask =
-            Memory.mask == MemoryMask::A ? player.memoryMaskA : player.memoryMaskB;
-        ChannelState& channel = *player.currentChannel;
-        if constexpr (Memory.byteField != nullptr) {
-            return RecallValue<uint8_t>(mask & Memory.bit, channel.*Memory.byteField,
-                                        static_cast<uint8_t>(value));
-        } else {
-            return RecallValue(mask & Memory.bit, channel.*Memory.wordField, value);
-        }
-    }
-}
+// The parameter-memory rule on the current channel: the value a command works with is the
+// parameter times the scale. When the command's bit of its mask word is set, a value of 0 (a
+// parameter of 0) takes the remembered value and any other value is remembered; when it is clear
+// the value passes unchanged and nothing is remembered.
+uint16_t RecallParameter(ModulePlayer& player, MemoryRule rule, uint8_t parameter);

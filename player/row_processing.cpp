@@ -42,9 +42,7 @@ void ClearPerRowFlags(ChannelState& channel) {
 }
 
 void RunEffect(ModulePlayer& player, uint8_t command, uint8_t parameter) {
-    if (command == 0 || command >= EffectCommandCount) return;
-    CommandHandler handler = EffectTable[command];
-    if (handler != nullptr) handler(player, parameter);
+    RunEffectCommand(player, static_cast<EffectCommand>(command), parameter);
 }
 
 // The note, instrument and volume columns of the current cell.

@@ -13,10 +13,10 @@ using EffectCommandsTest = EffectTest;
 
 // The row processing skips numbers without a command; every command has a handler.
 TEST(EffectTableLayout, OnlyTheCommandsHaveHandlers) {
-    for (uint32_t number = 0; number < EffectCommandCount; ++number) {
+    for (uint32_t number = 0; number < 256; ++number) {
         const bool command = (number >= 1 && number <= 40 && number != 25) ||
                              (number >= 96 && number <= 108 && number != 104);
-        EXPECT_EQ(EffectTable[number] != nullptr, command) << number;
+        EXPECT_EQ(FindCommandEntry(static_cast<uint8_t>(number)) != nullptr, command) << number;
     }
 }
 
