@@ -5,7 +5,3 @@
 // because the player unpacks and refers to it in place; it holds EmbeddedSongSize bytes.
 extern unsigned char EmbeddedSongImage[];
 extern const std::size_t EmbeddedSongSize;
-
-// Fills the block where the program stores the song packed (its size-built Windows exe); does
-// nothing where the image is linked in as it is. False when the packed song is damaged.
-bool UnpackEmbeddedSong();
