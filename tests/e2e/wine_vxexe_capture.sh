@@ -15,7 +15,7 @@ glassgarden=$2 native=$4 source=$5
 references=${VX_REF_MODULES:-$source/../shared/ref-modules}
 # Short songs: every exe plays under emulated Wine in real time.
 songs="vor_mph.xm njam_dali.xm tecnoballz_area1-game.mod"
-play_seconds=20
+play_seconds=25
 
 need_file "$glassgarden" "build the glassgarden target"
 for tool in vxexe vxrender capture_compare; do
