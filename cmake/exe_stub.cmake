@@ -1,9 +1,9 @@
 # The program stub vxexe carries (tools/exe/exe_stub.h): the native build makes it with the
 # toolchain of the 32-bit Windows build, in a nested build of that target alone under
 # stub-win32/ or VX_EXE_STUB_BUILD_DIR (incremental: later builds only relink what changed; a
-# whole Windows build tree there shares its objects), and embeds it. The 32-bit
-# Windows build embeds the stub it builds itself (cmake/program.cmake). Elsewhere, and without the
-# cross compiler, the stub is empty and vxexe says that it cannot write exes.
+# whole Windows build tree there shares its objects), and embeds it. The Windows builds embed the
+# stub they build themselves (cmake/program.cmake). Without the cross compiler the stub is empty
+# and vxexe says that it cannot write exes.
 set(VX_EXE_STUB_CPP ${CMAKE_BINARY_DIR}/generated/exe_stub.cpp)
 set(embed ${CMAKE_COMMAND} -DOUT=${VX_EXE_STUB_CPP} -DSYMBOL=ExeStub -DHEADER=tools/exe/exe_stub.h)
 set(embed_script -P ${CMAKE_SOURCE_DIR}/cmake/embed_file.cmake)
@@ -12,10 +12,8 @@ find_program(VX_MINGW32_CXX i686-w64-mingw32-g++-posix)
 if(TARGET vxexe_stub)
   add_custom_command(OUTPUT ${VX_EXE_STUB_CPP} COMMAND ${embed} -DIN=$<TARGET_FILE:vxexe_stub> ${embed_script}
                      DEPENDS vxexe_stub ${CMAKE_SOURCE_DIR}/cmake/embed_file.cmake VERBATIM)
-elseif(WIN32 OR NOT VX_MINGW32_CXX)
-  if(NOT WIN32)
-    message(STATUS "No i686-w64-mingw32-g++-posix: vxexe is built without a program stub")
-  endif()
+elseif(NOT VX_MINGW32_CXX)
+  message(STATUS "No i686-w64-mingw32-g++-posix: vxexe is built without a program stub")
   add_custom_command(OUTPUT ${VX_EXE_STUB_CPP} COMMAND ${embed} -DIN=none ${embed_script}
                      DEPENDS ${CMAKE_SOURCE_DIR}/cmake/embed_file.cmake VERBATIM)
 else()
