@@ -71,7 +71,7 @@ TEST_F(ExeCommand, WritesTheExeAndExtractsTheModuleAgain) {
     std::vector<uint8_t> module;
     ReadExe(banner, module);
     // A module has no title: the file's name alone.
-    const std::string name = song.substr(song.find_last_of('/') + 1);
+    const std::string name = song.substr(song.find_last_of("/\\") + 1);
     EXPECT_EQ(banner, name + "\n");
 
     run = Run({"--extract", exe, "-o", extracted});
@@ -194,7 +194,7 @@ TEST_F(ExeCommand, BadInputExitsOneNamingTheFileWithoutOutput) {
         {{garbage, "-o", exe}, garbage + ": not a tracker module", exe},
         {{cutModule, "-o", exe}, cutModule + ": not a valid module", exe},
         {{song, "-o", exe, "--banner", missing}, missing + ": cannot read the file", exe},
-        {{song, "-o", noFolder}, noFolder, noFolder},
+        {{song, "-o", noFolder}, "cannot open " + noFolder, noFolder},
         {{"--extract", song, "-o", extracted}, song + ": not a Windows executable", extracted},
         {{"--extract", missing, "-o", extracted}, missing + ": cannot read the file", extracted},
     };

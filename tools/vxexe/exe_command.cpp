@@ -28,6 +28,12 @@ int Failure(std::FILE* err, const std::string& file, const std::string& reason) 
     return ExitFailure;
 }
 
+// error names the file.
+int WriteFailure(std::FILE* err, const std::string& error) {
+    std::fprintf(err, "vxexe: %s\n", error.c_str());
+    return ExitFailure;
+}
+
 bool IsModuleImage(const std::vector<uint8_t>& bytes) {
     return bytes.size() >= 4 && std::memcmp(bytes.data(), "VXmu", 4) == 0;
 }
@@ -37,7 +43,7 @@ int Extract(const std::string& input, const std::string& output, std::FILE* out,
     std::string banner, error;
     if (!ReadFileBytes(input, exe)) return Failure(err, input, "cannot read the file");
     if (!ExtractSongModule(exe, module, banner, error)) return Failure(err, input, error);
-    if (!WriteFileBytes(output, module, error)) return Failure(err, output, error);
+    if (!WriteFileBytes(output, module, error)) return WriteFailure(err, error);
     std::fprintf(out, "%s: %zu bytes\n", output.c_str(), module.size());
     return ExitSuccess;
 }
@@ -91,7 +97,7 @@ int RunExe(const std::vector<std::string>& args, const std::vector<uint8_t>& stu
     std::string title;
     if (IsModuleImage(song)) {
         if (converting)
-            return UsageError(err, "conversion options apply to XM and MOD songs, not to " + input +
+            return UsageError(err, "conversion options apply to tracker songs, not to " + input +
                                        ", a VXmu module");
         LoadError rejected;
         if (!CheckModuleImage(song.data(), song.size(), nullptr, &rejected))
@@ -107,7 +113,7 @@ int RunExe(const std::vector<std::string>& args, const std::vector<uint8_t>& stu
 
     std::vector<uint8_t> exe;
     if (!MakeSongExe(stub, song, banner, exe, error)) return Failure(err, input, error);
-    if (!WriteFileBytes(output, exe, error)) return Failure(err, output, error);
+    if (!WriteFileBytes(output, exe, error)) return WriteFailure(err, error);
     std::fprintf(out, "%s: %zu bytes: the program stub, %zu, and the song, %zu\n", output.c_str(),
                  exe.size(), stub.size(), exe.size() - stub.size());
     return ExitSuccess;
