@@ -14,7 +14,7 @@ if(TARGET vxexe_stub)
                      DEPENDS vxexe_stub ${CMAKE_SOURCE_DIR}/cmake/embed_file.cmake VERBATIM)
 elseif(NOT VX_MINGW32_CXX)
   message(STATUS "No i686-w64-mingw32-g++-posix: vxexe is built without a program stub")
-  add_custom_command(OUTPUT ${VX_EXE_STUB_CPP} COMMAND ${embed} -DIN=none ${embed_script}
+  add_custom_command(OUTPUT ${VX_EXE_STUB_CPP} COMMAND ${embed} -DIN= ${embed_script}
                      DEPENDS ${CMAKE_SOURCE_DIR}/cmake/embed_file.cmake VERBATIM)
 else()
   set(VX_EXE_STUB_BUILD_DIR ${CMAKE_BINARY_DIR}/stub-win32 CACHE PATH
