@@ -13,7 +13,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 [ $# -eq 5 ] || { echo "usage: $0 WINE_LOADER GLASSGARDEN.exe PREFIX_PARENT NATIVE_BIN_DIR SOURCE_DIR"; exit 2; }
 glassgarden=$2 native=$4 source=$5
 references=${VX_REF_MODULES:-$source/../shared/ref-modules}
-# Short songs: every exe plays under emulated Wine in real time.
+# Small songs, one of each kind; every exe plays for play_seconds, in real time.
 songs="vor_mph.xm njam_dali.xm tecnoballz_area1-game.mod"
 play_seconds=25
 
