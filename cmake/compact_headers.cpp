@@ -13,6 +13,8 @@
 #include <iterator>
 #include <vector>
 
+#include "tools/exe/pe_checksum.h"
+
 namespace {
 
 constexpr uint32_t DosHeaderSize = 64;
@@ -39,18 +41,6 @@ uint32_t Get32(const std::vector<uint8_t>& f, uint32_t at) {
 }
 void Put32(std::vector<uint8_t>& f, uint32_t at, uint32_t v) {
     for (int i = 0; i < 4; i++) f[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-// The image checksum: the file's 16-bit words summed with end-around carry (the checksum field
-// counted as 0), plus the file's length.
-uint32_t CheckSum(const std::vector<uint8_t>& f, uint32_t checkSumAt) {
-    uint64_t sum = 0;
-    for (uint32_t i = 0; i < f.size(); i += 2) {
-        if (i >= checkSumAt && i < checkSumAt + 4) continue;
-        sum += f[i] | (i + 1 < f.size() ? f[i + 1] << 8 : 0);
-        sum = (sum & 0xFFFF) + (sum >> 16);
-    }
-    return static_cast<uint32_t>(sum + f.size());
 }
 
 int Fail(const char* path, const char* why) {
@@ -125,7 +115,7 @@ int main(int argc, char** argv) {
     out.resize(newSizeOfHeaders, 0);
     out.insert(out.end(), f.begin() + sizeOfHeaders, f.end());
     const uint32_t checkSumAt = DosHeaderSize + (optional - pe) + CheckSumOffset;
-    Put32(out, checkSumAt, CheckSum(out, checkSumAt));
+    Put32(out, checkSumAt, PeChecksum(out.data(), out.size(), checkSumAt));
 
     std::ofstream outFile(path, std::ios::binary | std::ios::trunc);
     outFile.write(reinterpret_cast<const char*>(out.data()),

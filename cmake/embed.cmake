@@ -1,5 +1,5 @@
-# Links data/glass_garden.vxm into the program as one writable, 4-byte-aligned block
-# (`EmbeddedSongImage`, `EmbeddedSongSize`). Without the file the block is empty.
+# Links data/glass_garden.vxm into the native program and the tools as one writable, 4-byte-aligned
+# block (`EmbeddedSongImage`, `EmbeddedSongSize`). Without the file the block is empty.
 set(VX_SONG_IMAGE ${CMAKE_SOURCE_DIR}/data/glass_garden.vxm)
 set(VX_SONG_CPP ${CMAKE_BINARY_DIR}/generated/embedded_song.cpp)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VX_SONG_IMAGE})

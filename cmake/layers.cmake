@@ -46,6 +46,7 @@ vx_layer(vxframe  DIRS frame OS_DIRS frame/${VX_OS_DIR} DEPS vxplayer)
 # The embedded song and the program.
 include(cmake/embed.cmake)
 include(cmake/program.cmake)
+include(cmake/exe_stub.cmake)
 
 # Tools: every folder tools/vx*/ (but those in VX_API_TOOLS, built on the API) is one executable
 # of that name, built from its main.cpp; the folder's other files (the tool's command) and every
@@ -87,3 +88,4 @@ foreach(tool ${tool_names})
   add_executable(${tool} ${CMAKE_SOURCE_DIR}/tools/${tool}/main.cpp)
   target_link_libraries(${tool} PRIVATE vxtools vxsongdata)
 endforeach()
+target_link_libraries(vxexe PRIVATE vxexestub)

@@ -20,6 +20,8 @@ foreach(layer vxbase vxaudio vxplayer vxframe)
   list(APPEND program_libs ${libs})
 endforeach()
 list(REMOVE_ITEM program_libs vxbase vxaudio vxplayer vxframe)
+# The Windows programs take their song from their own image (frame/stub/).
+list(REMOVE_ITEM program_sources ${CMAKE_SOURCE_DIR}/frame/linked_program_song.cpp)
 list(REMOVE_DUPLICATES program_libs)
 
 set(program_fast_sources ${program_sources})
@@ -49,29 +51,28 @@ target_link_libraries(vxprogram PUBLIC ${program_libs})
 # so they must be plain objects for the linker to find them before libgcc's.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/platform/win32/int64_division.cpp PROPERTIES COMPILE_OPTIONS -fno-lto)
 
-# The song goes in packed, unpacked at start into the block the loader reads. A packer for the
-# build machine (its own compiler) makes the packed copy and checks that it unpacks to the same bytes.
+# Build helpers for the build machine, compiled with its own compiler.
 find_program(VX_HOST_CXX NAMES c++ g++ REQUIRED)
-set(song_cpp ${VX_SONG_CPP})
-if(EXISTS ${VX_SONG_IMAGE})
-  set(packer ${CMAKE_BINARY_DIR}/host/pack_image)
-  set(packer_sources cmake/pack_image.cpp tools/common/pack.cpp memory/unpack.cpp memory/pack_model.cpp)
-  list(TRANSFORM packer_sources PREPEND ${CMAKE_SOURCE_DIR}/)
+function(add_host_tool name)
+  set(sources ${ARGN})
+  list(TRANSFORM sources PREPEND ${CMAKE_SOURCE_DIR}/)
+  set(tool ${CMAKE_BINARY_DIR}/host/${name})
+  set(headers)
+  foreach(source ${sources})
+    string(REGEX REPLACE "\\.cpp$" ".h" header ${source})
+    if(EXISTS ${header})
+      list(APPEND headers ${header})
+    endif()
+  endforeach()
   add_custom_command(
-    OUTPUT ${packer}
+    OUTPUT ${tool}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host
-    COMMAND ${VX_HOST_CXX} -std=c++17 -O2 -I${CMAKE_SOURCE_DIR} ${packer_sources} -o ${packer}
-    DEPENDS ${packer_sources} ${CMAKE_SOURCE_DIR}/tools/common/pack.h ${CMAKE_SOURCE_DIR}/memory/unpack.h
-            ${CMAKE_SOURCE_DIR}/memory/pack_model.h
+    COMMAND ${VX_HOST_CXX} -std=c++17 -O2 -I${CMAKE_SOURCE_DIR} ${sources} -o ${tool}
+    DEPENDS ${sources} ${headers}
     VERBATIM)
-  set(song_cpp ${CMAKE_BINARY_DIR}/generated/packed_song.cpp)
-  add_custom_command(
-    OUTPUT ${song_cpp}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
-    COMMAND ${packer} ${VX_SONG_IMAGE} ${song_cpp}
-    DEPENDS ${packer} ${VX_SONG_IMAGE}
-    VERBATIM)
-endif()
+  add_custom_target(${name}_tool DEPENDS ${tool})
+  set(${name} ${tool} PARENT_SCOPE)
+endfunction()
 
 # Without the C runtime's start-up code: the process starts in OsProcessStart (a stdcall name
 # on 32-bit Windows).
@@ -82,14 +83,7 @@ else()
 endif()
 
 # Moves the linked exe's headers over the DOS stub program, so that they take one file block.
-set(compact_headers ${CMAKE_BINARY_DIR}/host/compact_headers)
-add_custom_command(
-  OUTPUT ${compact_headers}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host
-  COMMAND ${VX_HOST_CXX} -std=c++17 -O2 ${CMAKE_SOURCE_DIR}/cmake/compact_headers.cpp -o ${compact_headers}
-  DEPENDS ${CMAKE_SOURCE_DIR}/cmake/compact_headers.cpp
-  VERBATIM)
-add_custom_target(compact_headers_tool DEPENDS ${compact_headers})
+add_host_tool(compact_headers cmake/compact_headers.cpp tools/exe/pe_checksum.cpp)
 
 # compact_headers on a small program that keeps its symbol table: the build fails unless the
 # symbols read the same afterwards.
@@ -113,12 +107,14 @@ add_custom_command(
   VERBATIM)
 add_custom_target(compact_headers_check ALL DEPENDS ${probe_stamp})
 
-# A program exe from the layers and the song source SONG.
-function(add_program name song)
-  add_executable(${name} ${CMAKE_SOURCE_DIR}/frame/entry/main.cpp ${song})
+# A program exe from the layers and the song sources given after the name.
+function(add_program name)
+  add_executable(${name} ${CMAKE_SOURCE_DIR}/frame/entry/main.cpp ${ARGN})
   target_compile_options(${name} PRIVATE ${program_flags} -Oz)
+  # No time stamp in the headers: every build of the same sources gives the same bytes, so that
+  # the stub vxexe carries and the one the Windows build links are one file.
   target_link_options(${name} PRIVATE -nostartfiles -Wl,-e,${entry} -Wl,--gc-sections,--disable-reloc-section
-                      $<$<CONFIG:Release,MinSizeRel>:-s>)
+                      -Wl,--no-insert-timestamp $<$<CONFIG:Release,MinSizeRel>:-s>)
   target_link_libraries(${name} PRIVATE vxprogram)
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     target_link_options(${name} PRIVATE -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/program.ld)
@@ -136,9 +132,18 @@ function(add_program name song)
   set_property(TARGET ${name} PROPERTY INTERPROCEDURAL_OPTIMIZATION ON)
 endfunction()
 
-add_program(glassgarden ${song_cpp})
-# The same program with the song stored as it is, built on request: its size is that of the code
-# and data around the song plus the song itself.
-add_program(glassgarden_unpacked ${VX_SONG_CPP})
-set_property(TARGET glassgarden_unpacked PROPERTY EXCLUDE_FROM_ALL ON)
+# The program stub vxexe lays songs into: the program with the song source that finds the banner
+# and the packed song in a section of the stub's own image.
+add_program(vxexe_stub ${CMAKE_SOURCE_DIR}/frame/stub/image_program_song.cpp)
+# The program itself is made the same way: the same stub, with the song and the program's banner
+# laid in by vxexe's own code, which checks that the exe gives the song back.
+add_program(glassgarden ${CMAKE_SOURCE_DIR}/frame/stub/image_program_song.cpp)
+if(EXISTS ${VX_SONG_IMAGE})
+  add_host_tool(make_song_exe cmake/make_song_exe.cpp frame/banner.cpp tools/exe/song_exe.cpp
+                tools/exe/pe_checksum.cpp tools/common/pack.cpp memory/unpack.cpp memory/pack_model.cpp)
+  add_custom_command(TARGET glassgarden POST_BUILD
+    COMMAND ${make_song_exe} $<TARGET_FILE:glassgarden> ${VX_SONG_IMAGE} VERBATIM)
+  add_dependencies(glassgarden make_song_exe_tool)
+  set_property(TARGET glassgarden APPEND PROPERTY LINK_DEPENDS ${VX_SONG_IMAGE} ${make_song_exe})
+endif()
 set_property(TARGET vxprogram PROPERTY INTERPROCEDURAL_OPTIMIZATION ON)

@@ -1,8 +1,7 @@
 #include "frame/main_sequence.h"
 
 #include "audio/directsound/output_device.h"
-#include "data/embedded_song.h"
-#include "frame/banner.h"
+#include "frame/program_song.h"
 #include "frame/song_playback.h"
 #include "platform/os_console.h"
 #include "platform/os_sleep.h"
@@ -11,11 +10,13 @@
 // what it built before the frame shuts down.
 void MainSequence() {
     OsConsoleHandle console = OsConsoleOpen();
-    OsConsoleWrite(console, CreditsBanner, CreditsBannerLength);
+    uint32_t bannerLength = 0;
+    const char* banner = ProgramBanner(bannerLength);
+    OsConsoleWrite(console, banner, bannerLength);
 
-    if (!UnpackEmbeddedSong()) return;
-    if (!StartSongPlayback(CreatePlatformOutputDevice(), EmbeddedSongImage,
-                           static_cast<uint32_t>(EmbeddedSongSize)))
+    uint32_t imageSize = 0;
+    uint8_t* image = ProgramSongImage(imageSize);
+    if (image == nullptr || !StartSongPlayback(CreatePlatformOutputDevice(), image, imageSize))
         return;
     // From here on all work happens on the output thread.
     for (;;) OsSleep(OsSleepForever);

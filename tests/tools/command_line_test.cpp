@@ -35,6 +35,17 @@ TEST(CommandLine, RefusesUnknownRepeatedAndIncompleteOptions) {
     }
 }
 
+TEST(CommandLine, RepeatableOptionKeepsEveryValueInOrder) {
+    CommandLine line;
+    std::string error;
+    ASSERT_TRUE(line.parse({"--line", "a", "-o", "x", "--line=b", "--line", ""},
+                           {{"line", 0, true, true}, {"output", 'o', true}}, error))
+        << error;
+    EXPECT_EQ(line.values("line"), (std::vector<std::string>{"a", "b", ""}));
+    EXPECT_EQ(line.values("output"), (std::vector<std::string>{"x"}));
+    EXPECT_TRUE(line.values("missing").empty());
+}
+
 TEST(ParseUnsigned, AcceptsWholeNumbersWithinTheLimit) {
     uint64_t value = 0;
     EXPECT_TRUE(ParseUnsigned("0", 2, value));

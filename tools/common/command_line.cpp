@@ -49,7 +49,7 @@ bool CommandLine::parse(const std::vector<std::string>& args,
             return false;
         }
         std::string key = KeyOf(*rule);
-        if (has(key)) {
+        if (!rule->repeatable && has(key)) {
             error = "option " + arg + " given twice";
             return false;
         }
@@ -82,6 +82,13 @@ std::string CommandLine::value(const std::string& name) const {
     for (const Given& option : given_)
         if (option.name == name) return option.value;
     return std::string();
+}
+
+std::vector<std::string> CommandLine::values(const std::string& name) const {
+    std::vector<std::string> all;
+    for (const Given& option : given_)
+        if (option.name == name) all.push_back(option.value);
+    return all;
 }
 
 bool ParseUnsigned(const std::string& text, uint64_t max, uint64_t& result) {

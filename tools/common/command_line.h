@@ -10,6 +10,7 @@ struct OptionRule {
     std::string longName;  // without the dashes; may be empty
     char shortName;        // 0 when the option has none
     bool takesValue;
+    bool repeatable = false;  // may be given more than once; values() gives every value in order
 };
 
 class CommandLine {
@@ -24,6 +25,8 @@ public:
     bool has(const std::string& name) const;
     // The option's value; empty when not given.
     std::string value(const std::string& name) const;
+    // Every value of the option, in the order given.
+    std::vector<std::string> values(const std::string& name) const;
     const std::vector<std::string>& positionals() const { return positionals_; }
 
 private:

@@ -21,6 +21,7 @@ ConversionResult ConvertTrackerFile(const std::vector<uint8_t>& input,
     try {
         const TrackerModule song = format->read(input.data(), input.size());
         result.channels = song.channels;
+        result.title = song.title;
         result.image = BuildModuleImage(TrackerToModule(song, result.report, options));
     } catch (const std::exception& e) {
         result.error = e.what();

@@ -12,6 +12,7 @@ struct ConversionResult {
     bool ok = false;
     std::string error;           // what is wrong and where, when not ok
     std::string formatName;      // "XM" or "MOD" once recognised
+    std::string title;           // the song's title as the file stores it, once read
     std::vector<uint8_t> image;  // the VXmu image, when ok
     uint32_t channels = 0;
     ConversionReport report;
