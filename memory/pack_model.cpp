@@ -86,6 +86,16 @@ void PackModel::nextByte(const uint8_t* history, uint32_t size) {
         column != 0 ? column | back(PackRunSize) << 8 | back(2 * PackRunSize) << 16 : 0,
     };
     for (uint32_t i = 0; i < PackContextCount; i++) hashes[i] = HashContext(values[i], i);
+
+    // Both hashes are looked up before either learns this position: every entry read lies
+    // before size. Their table entries load while the context models claim their lines.
+    uint32_t* entries[2] = {
+        &matchTable[HashContext(last4 ^ last8 * 0x2F0B4A13u, PackContextCount) >>
+                    (32 - PackMatchBits)],
+        &matchTable[HashContext(last4, PackContextCount + 1) >> (32 - PackMatchBits)],
+    };
+    __builtin_prefetch(entries[0]);
+    __builtin_prefetch(entries[1]);
     findLines(0);
 
     // The match follows its source on through a wrong byte (a repeat with one byte changed goes
@@ -99,13 +109,6 @@ void PackModel::nextByte(const uint8_t* history, uint32_t size) {
             matchLength++;
         matchPosition++;
     }
-    // Both hashes are looked up before either learns this position: every entry read lies
-    // before size.
-    uint32_t* entries[2] = {
-        &matchTable[HashContext(last4 ^ last8 * 0x2F0B4A13u, PackContextCount) >>
-                    (32 - PackMatchBits)],
-        &matchTable[HashContext(last4, PackContextCount + 1) >> (32 - PackMatchBits)],
-    };
     for (uint32_t* entry : entries) {
         const uint32_t candidate = *entry;
         uint32_t length = 0;
@@ -127,7 +130,7 @@ void PackModel::nextByte(const uint8_t* history, uint32_t size) {
 void PackModel::findLines(uint32_t nibble) {
     uint32_t tags[PackContextCount];
     for (uint32_t i = 0; i < PackContextCount; i++) {
-        const uint32_t h = (hashes[i] + nibble) * 0x2545F491u;
+        const uint32_t h = lineHash(i, nibble);
         lines[i] = &slots[i][(h >> (32 - PackLineBits)) * PackLineSlots];
         tags[i] = (h & 0xFF) | 0x100;
         __builtin_prefetch(lines[i]);
@@ -202,6 +205,12 @@ void PackModel::update(uint32_t bit) {
     partial = partial * 2 + bit;
     node = node * 2 + bit;
     bitCount++;
+    // One bit ahead of the low nibble, its two possible lines start to load.
+    if (bitCount == 3)
+        for (uint32_t i = 0; i < PackContextCount; i++)
+            for (uint32_t b = 0; b < 2; b++)
+                __builtin_prefetch(&slots[i][(lineHash(i, partial * 2 + b) >> (32 - PackLineBits)) *
+                                             PackLineSlots]);
     if (bitCount == 4) findLines(partial);
     if ((matchByte >> (8 - bitCount)) != partial) matchByte = 0;
 }
