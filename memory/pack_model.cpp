@@ -29,6 +29,18 @@ uint32_t HashContext(uint32_t value, uint32_t model) {
     return (value + model * 0x3C6EF372u) * 0x9E3779B1u ^ model;
 }
 
+// Where a context model keeps the nibble after the bits in nibble (with a leading 1; 0 for a
+// byte's first) in the context of contextHash: the line in the top bits, the tag in the low byte.
+uint32_t LineHash(uint32_t contextHash, uint32_t nibble) {
+    return (contextHash + nibble) * 0x2545F491u;
+}
+
+uint32_t MatchHash(uint32_t last4, uint32_t last8, uint32_t which) {
+    return HashContext(which == 0 ? last4 ^ last8 * 0x2F0B4A13u : last4,
+                       PackContextCount + which) >>
+           (32 - PackMatchBits);
+}
+
 }  // namespace
 
 void PackModel::reset() {
@@ -88,14 +100,9 @@ void PackModel::nextByte(const uint8_t* history, uint32_t size) {
     for (uint32_t i = 0; i < PackContextCount; i++) hashes[i] = HashContext(values[i], i);
 
     // Both hashes are looked up before either learns this position: every entry read lies
-    // before size. Their table entries load while the context models claim their lines.
-    uint32_t* entries[2] = {
-        &matchTable[HashContext(last4 ^ last8 * 0x2F0B4A13u, PackContextCount) >>
-                    (32 - PackMatchBits)],
-        &matchTable[HashContext(last4, PackContextCount + 1) >> (32 - PackMatchBits)],
-    };
-    __builtin_prefetch(entries[0]);
-    __builtin_prefetch(entries[1]);
+    // before size.
+    uint32_t* entries[2] = {&matchTable[MatchHash(last4, last8, 0)],
+                            &matchTable[MatchHash(last4, last8, 1)]};
     findLines(0);
 
     // The match follows its source on through a wrong byte (a repeat with one byte changed goes
@@ -130,7 +137,7 @@ void PackModel::nextByte(const uint8_t* history, uint32_t size) {
 void PackModel::findLines(uint32_t nibble) {
     uint32_t tags[PackContextCount];
     for (uint32_t i = 0; i < PackContextCount; i++) {
-        const uint32_t h = lineHash(i, nibble);
+        const uint32_t h = LineHash(hashes[i], nibble);
         lines[i] = &slots[i][(h >> (32 - PackLineBits)) * PackLineSlots];
         tags[i] = (h & 0xFF) | 0x100;
         __builtin_prefetch(lines[i]);
@@ -205,12 +212,25 @@ void PackModel::update(uint32_t bit) {
     partial = partial * 2 + bit;
     node = node * 2 + bit;
     bitCount++;
-    // One bit ahead of the low nibble, its two possible lines start to load.
-    if (bitCount == 3)
-        for (uint32_t i = 0; i < PackContextCount; i++)
-            for (uint32_t b = 0; b < 2; b++)
-                __builtin_prefetch(&slots[i][(lineHash(i, partial * 2 + b) >> (32 - PackLineBits)) *
-                                             PackLineSlots]);
+    // One bit ahead of the next nibble, the lines it may use and (before a new byte) the match
+    // table's entries start to load: the contexts of many values (orders 2 and 4 before a byte)
+    // seldom stay in the cache.
+    auto load = [&](uint32_t i, uint32_t h) {
+        __builtin_prefetch(&slots[i][(h >> (32 - PackLineBits)) * PackLineSlots]);
+    };
+    for (uint32_t b = 0; b < 2; b++) {
+        const uint32_t next = partial * 2 + b;
+        if (bitCount == 3)
+            for (uint32_t i = 0; i < PackContextCount; i++) load(i, LineHash(hashes[i], next));
+        if (bitCount == 7) {
+            const uint32_t next4 = last4 << 8 | (next & 0xFF);
+            const uint32_t next8 = last8 << 8 | last4 >> 24;
+            load(2, LineHash(HashContext(next4 & 0xFFFF, 2), 0));
+            load(3, LineHash(HashContext(next4, 3), 0));
+            __builtin_prefetch(&matchTable[MatchHash(next4, next8, 0)]);
+            __builtin_prefetch(&matchTable[MatchHash(next4, next8, 1)]);
+        }
+    }
     if (bitCount == 4) findLines(partial);
     if ((matchByte >> (8 - bitCount)) != partial) matchByte = 0;
 }

@@ -35,11 +35,6 @@ struct PackModel {
 
     // Points each context model at its line for the nibble that follows the bits in nibble.
     void findLines(uint32_t nibble);
-    // Where context model i keeps the nibble after the bits in nibble: the line in the top bits,
-    // the tag in the low byte.
-    uint32_t lineHash(uint32_t i, uint32_t nibble) const {
-        return (hashes[i] + nibble) * 0x2545F491u;
-    }
 
     // Adaptive probabilities: a 1 bit's probability in the top 16 bits, how often the slot has
     // been updated (up to PackCountLimit) in the low bits. A context model's slots lie in lines
