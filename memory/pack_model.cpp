@@ -10,7 +10,8 @@ constexpr uint32_t NewSlot = 0x80000000u;  // even odds, never updated
 // bytes as the u32 at RunsOffset - 4 says, when bit 0 of the storage flags is set.
 constexpr uint32_t RunsOffset = 56;
 constexpr uint32_t StorageFlagsOffset = 7;
-constexpr uint32_t ModuleMagic = 'V' | 'X' << 8 | 'm' << 16 | 'u' << 24;  // its first 4 bytes
+// A module image's first 4 bytes, read as a little-endian u32 (as every target reads them).
+constexpr uint32_t ModuleMagic = 'V' | 'X' << 8 | 'm' << 16 | 'u' << 24;
 
 // 4096 / (1 + e^-x) for x from -8 to 8 in steps of 1/2.
 constexpr int16_t Logistic[33] = {1,    2,    4,    6,    10,   17,   27,   45,   74,   120,  194,
@@ -36,6 +37,7 @@ uint32_t LineHash(uint32_t contextHash, uint32_t nibble) {
     return (contextHash + nibble) * 0x2545F491u;
 }
 
+// The match finder's entry for the last eight bytes (which 0) or the last four (which 1).
 uint32_t MatchHash(uint32_t last4, uint32_t last8, uint32_t which) {
     return HashContext(which == 0 ? last4 ^ last8 * 0x2F0B4A13u : last4,
                        PackContextCount + which) >>
@@ -139,7 +141,7 @@ void PackModel::nextByte(const uint8_t* history, uint32_t size) {
 }
 
 void PackModel::findLines(uint32_t nibble) {
-    // The lines of contexts with many values started to load a bit before (see update).
+    // A low nibble's lines started to load a bit before (see update).
     for (uint32_t i = 0; i < PackContextCount; i++) {
         const uint32_t h = LineHash(hashes[i], nibble);
         uint32_t* line = &slots[i][(h >> (32 - PackLineBits)) * PackLineSlots];
