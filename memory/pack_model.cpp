@@ -10,6 +10,8 @@ constexpr uint32_t NewSlot = 0x80000000u;  // even odds, never updated
 // bytes as the u32 at RunsOffset - 4 says, when bit 0 of the storage flags is set.
 constexpr uint32_t RunsOffset = 56;
 constexpr uint32_t StorageFlagsOffset = 7;
+// A module image's first 4 bytes, read as a little-endian u32 (as every target reads them).
+constexpr uint32_t ModuleMagic = 'V' | 'X' << 8 | 'm' << 16 | 'u' << 24;
 
 // 4096 / (1 + e^-x) for x from -8 to 8 in steps of 1/2.
 constexpr int16_t Logistic[33] = {1,    2,    4,    6,    10,   17,   27,   45,   74,   120,  194,
@@ -27,6 +29,19 @@ uint32_t Squash(int32_t x) {
 
 uint32_t HashContext(uint32_t value, uint32_t model) {
     return (value + model * 0x3C6EF372u) * 0x9E3779B1u ^ model;
+}
+
+// Where a context model keeps the nibble after the bits in nibble (with a leading 1; 0 for a
+// byte's first) in the context of contextHash: the line in the top bits, the tag in the low byte.
+uint32_t LineHash(uint32_t contextHash, uint32_t nibble) {
+    return (contextHash + nibble) * 0x2545F491u;
+}
+
+// The match finder's entry for the last eight bytes (which 0) or the last four (which 1).
+uint32_t MatchHash(uint32_t last4, uint32_t last8, uint32_t which) {
+    return HashContext(which == 0 ? last4 ^ last8 * 0x2F0B4A13u : last4,
+                       PackContextCount + which) >>
+           (32 - PackMatchBits);
 }
 
 }  // namespace
@@ -66,8 +81,9 @@ void PackModel::nextByte(const uint8_t* history, uint32_t size) {
     const uint32_t c2 = last4 >> 8 & 0xFF;
     // In a module image's packed pattern runs, the column of the next byte within its run. The
     // runs' length is the little-endian u32 that the last four bytes hold there.
-    if (size == RunsOffset && history[0] == 'V' && history[1] == 'X' && history[2] == 'm' &&
-        history[3] == 'u' && (history[StorageFlagsOffset] & 1) != 0) {
+    uint32_t magic = 0;
+    if (size == RunsOffset) __builtin_memcpy(&magic, history, 4);
+    if (magic == ModuleMagic && (history[StorageFlagsOffset] & 1) != 0) {
         const uint32_t runBytes = __builtin_bswap32(last4);
         runsEnd = runBytes < 0x7FFFFFFFu ? RunsOffset + runBytes : 0x7FFFFFFFu;
     }
@@ -86,6 +102,13 @@ void PackModel::nextByte(const uint8_t* history, uint32_t size) {
         column != 0 ? column | back(PackRunSize) << 8 | back(2 * PackRunSize) << 16 : 0,
     };
     for (uint32_t i = 0; i < PackContextCount; i++) hashes[i] = HashContext(values[i], i);
+
+    // Both hashes are looked up before either learns this position: every entry read lies
+    // before size. The entries load while the context models find their lines.
+    uint32_t* entries[2] = {&matchTable[MatchHash(last4, last8, 0)],
+                            &matchTable[MatchHash(last4, last8, 1)]};
+    __builtin_prefetch(entries[0]);
+    __builtin_prefetch(entries[1]);
     findLines(0);
 
     // The match follows its source on through a wrong byte (a repeat with one byte changed goes
@@ -99,13 +122,6 @@ void PackModel::nextByte(const uint8_t* history, uint32_t size) {
             matchLength++;
         matchPosition++;
     }
-    // Both hashes are looked up before either learns this position: every entry read lies
-    // before size.
-    uint32_t* entries[2] = {
-        &matchTable[HashContext(last4 ^ last8 * 0x2F0B4A13u, PackContextCount) >>
-                    (32 - PackMatchBits)],
-        &matchTable[HashContext(last4, PackContextCount + 1) >> (32 - PackMatchBits)],
-    };
     for (uint32_t* entry : entries) {
         const uint32_t candidate = *entry;
         uint32_t length = 0;
@@ -125,27 +141,23 @@ void PackModel::nextByte(const uint8_t* history, uint32_t size) {
 }
 
 void PackModel::findLines(uint32_t nibble) {
-    uint32_t tags[PackContextCount];
+    // A low nibble's lines started to load a bit before (see update).
     for (uint32_t i = 0; i < PackContextCount; i++) {
-        const uint32_t h = (hashes[i] + nibble) * 0x2545F491u;
-        lines[i] = &slots[i][(h >> (32 - PackLineBits)) * PackLineSlots];
-        tags[i] = (h & 0xFF) | 0x100;
-        __builtin_prefetch(lines[i]);
-    }
-    for (uint32_t i = 0; i < PackContextCount; i++) {
-        uint32_t* line = lines[i];
-        if (line[0] != tags[i]) {
-            line[0] = tags[i];
+        const uint32_t h = LineHash(hashes[i], nibble);
+        uint32_t* line = &slots[i][(h >> (32 - PackLineBits)) * PackLineSlots];
+        const uint32_t tag = (h & 0xFF) | 0x100;
+        if (line[0] != tag) {
+            line[0] = tag;
             for (uint32_t k = 1; k < PackLineSlots; k++) line[k] = NewSlot;
         }
+        lines[i] = line;
     }
     node = 1;
 }
 
 uint32_t PackModel::predict() {
     for (uint32_t i = 0; i < PackContextCount; i++) {
-        current[i] = lines[i] + node;
-        inputs[i] = stretch[*current[i] >> 20];
+        inputs[i] = stretch[lines[i][node] >> 20];
     }
     uint32_t expected = 0;
     uint32_t set = 0;
@@ -195,13 +207,20 @@ void PackModel::update(uint32_t bit) {
         const int32_t moved = p + (((target - p) * static_cast<int32_t>(rates[count])) >> 15);
         slot = static_cast<uint32_t>(moved) << 16 | (count < PackCountLimit ? count + 1 : count);
     };
-    for (uint32_t i = 0; i < PackContextCount; i++) learn(*current[i]);
+    for (uint32_t i = 0; i < PackContextCount; i++) learn(lines[i][node]);
     learn(*currentMatch);
     const int32_t point = refineRow[refineIndex];
     refineRow[refineIndex] = static_cast<uint16_t>(point + ((target - point) >> 5));
     partial = partial * 2 + bit;
     node = node * 2 + bit;
     bitCount++;
+    // One bit ahead of the low nibble, the lines it may use start to load: the contexts of many
+    // values seldom stay in the cache.
+    if (bitCount == 3)
+        for (uint32_t k = 0; k < 2 * PackContextCount; k++)
+            __builtin_prefetch(&slots[k >> 1][(LineHash(hashes[k >> 1], partial * 2 + (k & 1)) >>
+                                               (32 - PackLineBits)) *
+                                              PackLineSlots]);
     if (bitCount == 4) findLines(partial);
     if ((matchByte >> (8 - bitCount)) != partial) matchByte = 0;
 }

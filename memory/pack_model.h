@@ -48,9 +48,9 @@ struct PackModel {
     int16_t stretch[4096];               // the logistic domain's value of each probability
     uint16_t rates[PackCountLimit + 1];  // 2^15 / (count + 1.5)
 
-    uint32_t hashes[PackContextCount];    // each context of the present byte
-    uint32_t* lines[PackContextCount];    // each context's line for the present nibble
-    uint32_t* current[PackContextCount];  // the slots predicting the present bit
+    uint32_t hashes[PackContextCount];  // each context of the present byte
+    uint32_t* lines[PackContextCount];  // each context's line for the present nibble, whose
+                                        // slot [node] predicts the present bit
     uint32_t* currentMatch;
     int32_t inputs[PackInputCount];
     int32_t* currentWeights;
