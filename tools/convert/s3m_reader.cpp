@@ -17,7 +17,8 @@ constexpr uint32_t kMaxOrders = 256;
 constexpr uint32_t kMaxInstruments = 99;
 constexpr uint32_t kMaxPatterns = 253;  // 254 and 255 are order markers
 constexpr uint16_t kAmigaLimitsFlag = 0x10, kFastSlidesFlag = 0x40;
-constexpr uint16_t kTrackerFastSlides = 0x1300;  // ScreamTracker 3.00 always slides on tick 0
+constexpr uint16_t kTrackerFastSlides = 0x1300;
+constexpr uint16_t kScreamTrackerId = 1;  // the high nibble of the tracker version  // ScreamTracker 3.00 always slides on tick 0
 constexpr uint8_t kUnusedChannel = 255, kDisabledChannel = 0x80;
 constexpr uint8_t kDefaultPanTable = 252;
 constexpr uint8_t kPanGiven = 0x20;
@@ -215,6 +216,10 @@ TrackerModule ReadS3m(const uint8_t* data, size_t size) {
                std::to_string(tracker & 0xF);
     song.amigaLimits = (flags & kAmigaLimitsFlag) != 0;
     song.fastVolumeSlides = (flags & kFastSlidesFlag) != 0 || tracker == kTrackerFastSlides;
+    // ScreamTracker plays its notes at the periods of its table; the references play songs saved by
+    // other trackers (Impulse Tracker's id is 3xxx) at the exact frequencies, which LinearMode
+    // gives.
+    song.linearPeriods = tracker >> 12 != kScreamTrackerId;
     // A speed of 0 or a tempo below 33 is not set: the song keeps the defaults.
     if (song.initialSpeed == 0 || song.initialSpeed == 255) song.initialSpeed = 6;
     if (song.initialTempo < 33) song.initialTempo = 125;
