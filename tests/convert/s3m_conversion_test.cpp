@@ -321,6 +321,30 @@ TEST(S3mInstruments, SampleFormatsLoopsAndAdlib) {
     }
 }
 
+// ScreamTracker's songs play from its period table in AmigaMode, at the C4 speed; songs saved by
+// another tracker (Impulse Tracker: 0x3xxx) at exact frequencies in LinearMode, the C4 speed then
+// in whole semitones and a finetune rounded to 1/64 semitone.
+TEST(S3mPitch, TablePeriodsOrExactFrequenciesByTracker) {
+    S3mCell c;
+    c.note = S3mNote(4, 0);
+    c.instrument = 1;
+    S3mSong song = OneChannel({{c}});
+    song.instruments = {Looped(9200)};
+    song.flags = 0x10;
+    Converted amiga = Convert(song);
+    EXPECT_EQ(amiga.module.songFlags & (LinearMode | AmigaLimits), AmigaLimits);
+    EXPECT_EQ(amiga.module.samples[0].tuning, 9200u);
+    EXPECT_EQ(CellAt(amiga, 0).note, 61);
+
+    song.tracker = 0x3210;
+    const Converted linear = Convert(song);
+    EXPECT_EQ(linear.module.songFlags & (LinearMode | AmigaLimits), LinearMode);
+    EXPECT_EQ(CellAt(linear, 0).note, 49);
+    // 9200 Hz is 1.650 semitones above 8363: 2 semitones less 22/64.
+    EXPECT_EQ(linear.module.samples[0].relativeNote, 2);
+    EXPECT_EQ(linear.module.samples[0].tuning, 128u - 44u);
+}
+
 TEST(S3mFiles, MalformedFilesNameTheOffsetAndTheReason) {
     const std::vector<uint8_t> good = WriteS3m(OneChannel({{Effect('D', 1)}}));
     struct Case {
