@@ -153,8 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
         EffectCase{'M', 0x20, kNone, 0, nullptr}, EffectCase{'W', 0x20, kNone, 0, nullptr},
         EffectCase{'Z', 0x20, kNone, 0, "Zxx MIDI macro"}));
 
-// ScreamTracker 3 shares one memory among D E F I J K L Q R S; G and O have their own. A zero
-// parameter takes the value in play order, and only then.
+// ScreamTracker 3 shares one memory among nearly all its effects, not the ones that set a value
+// (A B C T V X). A zero parameter takes the value in play order, and only then.
 TEST(ScreamMemory, SharedParametersAreWrittenOut) {
     struct Case {
         std::vector<std::pair<char, uint8_t>> rows;  // channel 1's effects, row by row
@@ -162,8 +162,8 @@ TEST(ScreamMemory, SharedParametersAreWrittenOut) {
     };
     const Case cases[] = {
         {{{'D', 0x05}, {'E', 0x00}, {'K', 0x00}, {'F', 0x00}}, {0x05, 0x05, 0x05, 0x05}},
-        {{{'G', 0x10}, {'D', 0x02}, {'G', 0x00}, {'L', 0x00}}, {0x10, 0x02, 0x10, 0x02}},
-        {{{'O', 0x20}, {'D', 0x00}, {'O', 0x00}}, {0x20, 0x00, 0x20}},
+        {{{'G', 0x10}, {'D', 0x02}, {'G', 0x00}, {'L', 0x00}}, {0x10, 0x02, 0x02, 0x02}},
+        {{{'O', 0x20}, {'H', 0x00}, {'T', 0x00}, {'O', 0x00}}, {0x20, 0x20, 0x00, 0x20}},
         {{{'E', 0xF2}, {'E', 0x00}, {'Q', 0x00}}, {0xF2, 0xF2, 0xF2}},
         {{{'G', 0x00}, {'R', 0x31}, {'S', 0x00}}, {0x00, 0x31, 0x01}},  // S00 plays as S31
     };
