@@ -343,6 +343,12 @@ TEST(S3mPitch, TablePeriodsOrExactFrequenciesByTracker) {
     // 9200 Hz is 1.650 semitones above 8363: 2 semitones less 22/64.
     EXPECT_EQ(linear.module.samples[0].relativeNote, 2);
     EXPECT_EQ(linear.module.samples[0].tuning, 128u - 44u);
+
+    song.patterns[0].push_back({Effect('S', 0x21)});
+    const Converted finetune = Convert(song);
+    EXPECT_EQ(CellAt(finetune, 1).effect2, 0);
+    EXPECT_EQ(finetune.report.count("S2x set finetune in a song played in LinearMode (left out)"),
+              1u);
 }
 
 TEST(S3mFiles, MalformedFilesNameTheOffsetAndTheReason) {

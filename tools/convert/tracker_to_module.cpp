@@ -130,11 +130,15 @@ PatternCell MapCell(const TrackerModule& song, const TrackerCell& in, uint32_t p
         if (e.command == static_cast<uint8_t>(EffectCommand::SetTempo))
             e.param = MapTempo(e.param, where, report);
         // In AmigaMode the finetune command takes the player's own rate table (ProTracker's rates
-        // at our clock), which neither the PAL clock nor FastTracker 2's finetune steps reproduce
-        // exactly.
-        // (S3M's finetunes are the player's own rates.)
-        if (e.command == static_cast<uint8_t>(EffectCommand::SetFinetune) && AmigaPeriods(song) &&
-            !scream) {
+        // at our clock, which are ScreamTracker's finetunes), which neither the PAL clock nor
+        // FastTracker 2's finetune steps reproduce exactly. In LinearMode an S2x would have to
+        // move the sample's relative note as well, which the command cannot.
+        const bool finetune = e.command == static_cast<uint8_t>(EffectCommand::SetFinetune);
+        if (finetune && scream && !AmigaPeriods(song)) {
+            e = MappedEffect();
+            report.note("S2x set finetune in a song played in LinearMode (left out)", where, site);
+        }
+        if (finetune && AmigaPeriods(song) && !scream) {
             if (song.format == TrackerFormat::MOD) {
                 report.note(
                     "E5x set finetune (plays about 16 cents sharp: the player's finetune rates are "
