@@ -3,8 +3,8 @@
 # UndefinedBehaviorSanitizer) and runs them:
 #   module_loader_fuzz     the module loader, seeded with modules made by the module writer
 #   module_playback_fuzz   modules that load are played through the sound chain, same seeds
-#   tracker_convert_fuzz   vxconvert's readers and mapping, seeded with small XM and MOD files
-#                          written at run time and, when present, the reference songs
+#   tracker_convert_fuzz   vxconvert's readers and mapping, seeded with small XM, S3M and MOD
+#                          files written at run time and, when present, the reference songs
 #   unpack_fuzz            Unpack on damaged streams and the packer's round trip, seeded with the
 #                          loader's seed modules, raw and packed
 # First replays the kept regression inputs (fuzz/regressions/TARGET/), then fuzzes.
@@ -51,7 +51,7 @@ if [ "${VX_FUZZ_PREBUILT:-0}" != 1 ]; then
     fi
     "$out/bin/make_tracker_seeds" "$out/tracker_seeds"
     reference=${VX_REF_MODULES:-$root/../shared/ref-modules}
-    for song in "$reference"/*.xm "$reference"/*.mod; do
+    for song in "$reference"/*.xm "$reference"/*.s3m "$reference"/*.mod; do
         if [ -f "$song" ]; then cp "$song" "$out/tracker_seeds/"; fi
     done
     "$out/bin/make_unpack_seeds" "$out/unpack_seeds" "$out/seeds"/*

@@ -21,9 +21,8 @@ std::vector<std::string> ReferenceModuleFiles(const std::string& dir) {
     if (DIR* d = opendir(dir.c_str())) {
         while (dirent* e = readdir(d)) {
             const std::string name = e->d_name;
-            const std::string ext = name.size() > 4 ? name.substr(name.size() - 4) : "";
-            if (ext == ".mod" || (name.size() > 3 && name.substr(name.size() - 3) == ".xm"))
-                names.push_back(name);
+            const std::string ext = name.substr(std::min(name.rfind('.'), name.size()));
+            if (ext == ".mod" || ext == ".xm" || ext == ".s3m") names.push_back(name);
         }
         closedir(d);
     }

@@ -13,6 +13,8 @@
 #include "tools/convert/playable_tempo.h"
 #include "tools/convert/restart_jump.h"
 #include "tools/convert/sample_tuning.h"
+#include "tools/convert/scream_effect_mapping.h"
+#include "tools/convert/scream_effect_memory.h"
 #include "tools/convert/song_walk.h"
 #include "tools/convert/tempo_dither.h"
 
@@ -65,7 +67,9 @@ uint8_t MapTempo(uint8_t tempo, const std::string& where, ConversionReport& repo
 uint32_t SongFlagsFor(const TrackerModule& song) {
     uint32_t flags = CentredPanningCommand;  // panning parameters are 0..255 with 128 the centre
     if (song.format == TrackerFormat::MOD) return flags | AmigaLimits;  // AmigaMode
-    return flags | (song.linearPeriods ? LinearMode : 0);               // LinearMode or AmigaMode
+    if (song.amigaLimits && !song.linearPeriods) flags |= AmigaLimits;
+    if (song.fastVolumeSlides) flags |= RowTimeVolumeSlides;
+    return flags | (song.linearPeriods ? LinearMode : 0);  // LinearMode or AmigaMode
 }
 
 // For the linear pan law a set panning takes the pan that gives its ratio; a slide moves the pan
@@ -96,13 +100,21 @@ PatternCell MapCell(const TrackerModule& song, const TrackerCell& in, uint32_t p
     const ReportSite site = ReportSite::Row(pattern, row);
     PatternCell out{};
     out.instrument = in.instrument;
-    if (in.note == kTrackerKeyOff) {
+    const bool scream = IsScreamFormat(song.format);
+    const uint8_t lastNote = scream ? kScreamLastNote : kTrackerLastNote;
+    // A ScreamTracker note cut (S3M instruments have no envelope) stops the note as a key-off
+    // does.
+    if (scream ? in.note >= kTrackerNoteFade : in.note == kTrackerKeyOff) {
         out.note = NoteOff;
-    } else if (in.note >= 1 && in.note <= kTrackerLastNote) {
+    } else if (in.note >= 1 && in.note <= lastNote) {
         out.note = static_cast<uint8_t>(in.note + (AmigaPeriods(song) ? kAmigaNoteOffset : 0));
     }
 
     MappedEffect columns[2];
+    if (scream && in.volumePresent && in.volume <= 64) {
+        out.volume = ScaleVolume(in.volume);
+        out.effect1 = CellVolumeFlag;
+    }
     if (song.format == TrackerFormat::XM && in.volume) {
         const MappedVolumeColumn v = MapXmVolumeColumn(in.volume);
         if (v.hasVolume) {
@@ -112,14 +124,21 @@ PatternCell MapCell(const TrackerModule& song, const TrackerCell& in, uint32_t p
         columns[0] = v.effect;
     }
     if (in.effect || in.param) {
-        MappedEffect e = MapPatternEffect(song.format, in.effect, in.param);
+        MappedEffect e = scream ? MapScreamEffect(ScreamDialect::Of(song), in.effect, in.param)
+                                : MapPatternEffect(song.format, in.effect, in.param);
         if (e.unsupported) report.note(e.unsupported, where, site);
         if (e.command == static_cast<uint8_t>(EffectCommand::SetTempo))
             e.param = MapTempo(e.param, where, report);
         // In AmigaMode the finetune command takes the player's own rate table (ProTracker's rates
-        // at our clock), which neither the PAL clock nor FastTracker 2's finetune steps reproduce
-        // exactly.
-        if (e.command == static_cast<uint8_t>(EffectCommand::SetFinetune) && AmigaPeriods(song)) {
+        // at our clock, which are ScreamTracker's finetunes), which neither the PAL clock nor
+        // FastTracker 2's finetune steps reproduce exactly. In LinearMode an S2x would have to
+        // move the sample's relative note as well, which the command cannot.
+        const bool finetune = e.command == static_cast<uint8_t>(EffectCommand::SetFinetune);
+        if (finetune && scream && !AmigaPeriods(song)) {
+            e = MappedEffect();
+            report.note("S2x set finetune in a song played in LinearMode (left out)", where, site);
+        }
+        if (finetune && AmigaPeriods(song) && !scream) {
             if (song.format == TrackerFormat::MOD) {
                 report.note(
                     "E5x set finetune (plays about 16 cents sharp: the player's finetune rates are "
@@ -195,9 +214,19 @@ ModuleSample MapSample(const TrackerModule& song, const TrackerSample& in, PanLa
     } else {
         out = ModuleSample::Pcm8(std::vector<int8_t>(data.begin(), data.end()), kDefaultRate);
     }
-    out.defaultVolume = ScaleVolume(in.volume);
+    out.defaultVolume = ScaleVolume(in.volume * std::min<uint32_t>(in.globalVolume, 64) / 64);
     out.relativeNote = in.relativeNote;
-    if (song.format == TrackerFormat::MOD) {
+    if (IsScreamFormat(song.format)) {
+        // The channel carries the panning; the tuning is the C-4 rate.
+        out.defaultPanning = 0;
+        if (song.linearPeriods) {
+            const LinearTuning t = LinearTuningFor(in.c4Speed);
+            out.tuning = t.tuning;
+            out.relativeNote = t.relativeNote;
+        } else {
+            out.tuning = in.c4Speed;
+        }
+    } else if (song.format == TrackerFormat::MOD) {
         out.tuning = ModSampleTuning(in.finetune / 16);
         out.defaultPanning = 0;
     } else {
@@ -231,7 +260,13 @@ void MapInstruments(const TrackerModule& song, PanLaw law, ModuleContent& out,
         const TrackerInstrument& in = song.instruments[i];
         Instrument ins{};
         const size_t first = out.samples.size();
-        for (const TrackerSample& s : in.samples) out.samples.push_back(MapSample(song, s, law));
+        for (const TrackerSample& s : in.samples) {
+            out.samples.push_back(MapSample(song, s, law));
+            if (s.stereo)
+                report.note("stereo sample (its two channels mixed into one)",
+                            "instrument " + std::to_string(i + 1),
+                            ReportSite::OfInstrument(static_cast<uint32_t>(i + 1)));
+        }
         if (in.samples.empty() && emptySample < 0) {
             emptySample = static_cast<int>(out.samples.size());
             out.samples.push_back(ModuleSample::Empty());
@@ -241,7 +276,9 @@ void MapInstruments(const TrackerModule& song, PanLaw law, ModuleContent& out,
             uint32_t sample = static_cast<uint32_t>(emptySample);
             if (!in.samples.empty())
                 sample = static_cast<uint32_t>(
-                    first + in.keymap[std::min<uint32_t>(n, kTrackerLastNote) - 1]);
+                    first + (IsScreamFormat(song.format)
+                                 ? in.screamKeymap[std::min<uint32_t>(n, kScreamLastNote) - 1]
+                                 : in.keymap[std::min<uint32_t>(n, kTrackerLastNote) - 1]));
             ins.sampleMap[n - 1] = static_cast<uint16_t>(sample);
         }
         ins.fadeOut = in.fadeOut;
@@ -281,6 +318,8 @@ void MapInstruments(const TrackerModule& song, PanLaw law, ModuleContent& out,
             MapEnvelope(panning, true, law, ins.panningEnvelopePoints, ins.panningPointCount,
                         ins.panningSustainPoint, ins.panningLoopStart, ins.panningLoopEnd);
         if (in.vibrato.depth && in.vibrato.rate) report.note("auto-vibrato", where, site);
+        if (in.adlib)
+            report.note("AdLib instrument (left out: its notes play nothing)", where, site);
         out.instruments.push_back(ins);
     }
 }
@@ -310,6 +349,75 @@ void NoteSampleSwaps(const TrackerModule& song, const std::vector<PlayedRow>& pl
     }
 }
 
+// The channels' panning (0..64 each, or all at the centre in a mono song) and the global
+// volume, 0..128. Under the linear law each channel keeps the level of its nearer side: the
+// loudest channels' goes into the global volume, and the others play copies of the instruments
+// whose volume envelope holds their level against it. Returns each channel's instrument copy
+// (0: the instruments themselves) and the copies' levels.
+struct ChannelLevels {
+    std::vector<uint32_t> copies;  // per channel
+    std::vector<long> levels;      // per copy, 0..254 of the loudest channels' level
+};
+
+ChannelLevels MapScreamChannels(const TrackerModule& song, PanLaw law, ModuleContent& module,
+                                ConversionReport& report) {
+    std::vector<double> levels(song.channels, 1.0);
+    for (uint32_t c = 0; c < song.channels && c < song.channelSettings.size(); ++c) {
+        const TrackerChannel& channel = song.channelSettings[c];
+        if (channel.surround)
+            report.note("surround panning (played at the centre)",
+                        "channel " + std::to_string(c + 1));
+        const uint32_t pan255 = song.stereo && !channel.surround ? channel.pan * 4u : 128;
+        const double position = PanPosition(pan255);
+        int pan = static_cast<int>(std::lround((position * 2 - 1) * kHardPan));
+        if (law == PanLaw::Linear) {
+            pan = OurPanFor(position);
+            levels[c] = LinearLevel(position);
+        }
+        module.channelDefaults[c] = static_cast<int8_t>(pan);
+    }
+    const double loudest = *std::max_element(levels.begin(), levels.end());
+    module.initialGlobalVolume = static_cast<uint8_t>(
+        std::lround(255 * loudest * std::min<uint32_t>(song.globalVolume, 128) / 128.0));
+    // Channels whose envelope levels (out of 255) are equal share a copy.
+    ChannelLevels out;
+    out.copies.assign(song.channels, 0);
+    for (uint32_t c = 0; c < song.channels; ++c) {
+        const long level = std::lround(255 * levels[c] / loudest);
+        if (level >= 255) continue;
+        const auto known = std::find(out.levels.begin(), out.levels.end(), level);
+        out.copies[c] = static_cast<uint32_t>(known - out.levels.begin()) + 1;
+        if (known == out.levels.end()) out.levels.push_back(level);
+    }
+    if (song.instruments.size() * (out.levels.size() + 1) > 0xFFFF)
+        throw FormatError("too many instruments for the channels' levels under the linear pan law");
+    return out;
+}
+
+// The instruments' copies for the channels' levels: a flat volume envelope at the level (or the
+// instrument's own, scaled), with a fade-out of one tick so that a key-off still ends the note.
+void AddLevelCopies(const std::vector<long>& copyLevels, ModuleContent& out) {
+    const size_t count = out.instruments.size();
+    for (long level : copyLevels) {
+        for (size_t i = 0; i < count; ++i) {
+            Instrument copy = out.instruments[i];
+            if (copy.envelopeFlags & VolumeEnvelopeOn) {
+                for (uint8_t k = 0; k < copy.volumePointCount; ++k)
+                    copy.volumeEnvelopePoints[k].value =
+                        static_cast<int16_t>(copy.volumeEnvelopePoints[k].value * level / 255);
+            } else {
+                copy.envelopeFlags |= VolumeEnvelopeOn;
+                copy.volumeEnvelopePoints[0] = EnvelopePoint{0, static_cast<int16_t>(level)};
+                copy.volumeEnvelopePoints[1] = EnvelopePoint{1, static_cast<int16_t>(level)};
+                copy.volumePointCount = 2;
+                copy.volumeSustainPoint = copy.volumeLoopStart = copy.volumeLoopEnd = 0;
+                copy.fadeOut = kOneTickFadeOut;
+            }
+            out.instruments.push_back(copy);
+        }
+    }
+}
+
 }  // namespace
 
 ModuleContent TrackerToModule(const TrackerModule& song, ConversionReport& report,
@@ -321,18 +429,24 @@ ModuleContent TrackerToModule(const TrackerModule& song, ConversionReport& repor
         throw FormatError("the song has " + std::to_string(song.patterns.size()) +
                           " patterns; at most 253 fit");
 
+    const bool scream = IsScreamFormat(song.format);
     ModuleContent out;
     out.songFlags = SongFlagsFor(song);
-    out.memoryMaskA = MemoryMaskAFor(song.format);
-    out.memoryMaskB = MemoryMaskBFor(song.format);
+    out.memoryMaskA =
+        scream ? ScreamMemoryMaskA(ScreamDialect::Of(song)) : MemoryMaskAFor(song.format);
+    out.memoryMaskB =
+        scream ? ScreamMemoryMaskB(ScreamDialect::Of(song)) : MemoryMaskBFor(song.format);
     out.instrumentFlags = 0;  // an instrument without a note resets the volume and replays nothing
     out.channelCount = song.channels;
     out.initialGlobalVolume = 255;
     out.initialSpeed = song.initialSpeed;
     out.initialTempo = MapTempo(song.initialTempo, "song start", report);
 
-    for (size_t p = 0; p < song.patterns.size(); ++p) {
-        const TrackerPattern& in = song.patterns[p];
+    const std::vector<PlayedRow> played = WalkSong(song);
+    const std::vector<TrackerPattern> patterns =
+        scream ? ResolveScreamMemory(song, played, report) : song.patterns;
+    for (size_t p = 0; p < patterns.size(); ++p) {
+        const TrackerPattern& in = patterns[p];
         uint32_t rows = in.rows;
         if (rows > MaxPatternRows) {
             report.note("pattern longer than 255 rows (cut to 255)",
@@ -342,9 +456,17 @@ ModuleContent TrackerToModule(const TrackerModule& song, ConversionReport& repor
         ModulePattern pattern = ModulePattern::Empty(rows, song.channels);
         for (uint32_t r = 0; r < rows; ++r) {
             for (uint32_t c = 0; c < song.channels; ++c) {
+                TrackerCell cell = in.cells[r * song.channels + c];
+                if (scream && c < song.channelSettings.size() && song.channelSettings[c].disabled &&
+                    (cell.note || cell.instrument)) {
+                    // A disabled channel is silent; its effects still steer the song.
+                    report.note("note on a disabled channel (left out)", Place(p, r, c),
+                                ReportSite::Row(static_cast<uint32_t>(p), r));
+                    cell.note = cell.instrument = 0;
+                    cell.volumePresent = false;
+                }
                 pattern.cell(r, c, song.channels) =
-                    MapCell(song, in.cells[r * song.channels + c], static_cast<uint32_t>(p), r, c,
-                            options.panLaw, report);
+                    MapCell(song, cell, static_cast<uint32_t>(p), r, c, options.panLaw, report);
             }
         }
         out.patterns.push_back(std::move(pattern));
@@ -371,8 +493,21 @@ ModuleContent TrackerToModule(const TrackerModule& song, ConversionReport& repor
             out.initialGlobalVolume =
                 static_cast<uint8_t>(std::lround(255 * LinearLevelAtOurPan(side)));
     }
+    ChannelLevels levels;
+    if (scream) levels = MapScreamChannels(song, options.panLaw, out, report);
     MapInstruments(song, options.panLaw, out, report);
-    const std::vector<PlayedRow> played = WalkSong(song);
+    if (!levels.levels.empty()) {
+        const size_t count = out.instruments.size();
+        AddLevelCopies(levels.levels, out);
+        for (ModulePattern& pattern : out.patterns) {
+            for (size_t k = 0; k < pattern.cells.size(); ++k) {
+                PatternCell& cell = pattern.cells[k];
+                const uint32_t copy = levels.copies[k % song.channels];
+                if (copy && cell.instrument >= 1 && cell.instrument <= count)
+                    cell.instrument = static_cast<uint16_t>(cell.instrument + copy * count);
+            }
+        }
+    }
     DitherTempo(song, played, out, report);
     JumpToRestartPosition(song, played, out, report);
     if (song.format == TrackerFormat::MOD) NoteSampleSwaps(song, played, report);
