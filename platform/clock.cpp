@@ -26,10 +26,12 @@ int64_t ClockCounter() {
 }
 
 namespace {
-// Whole units since ClockInit, at perCount units per count.
+// Whole units since ClockInit, at perCount units per count. Through signed 64-bit values: the
+// counts since start and the units they make stay far below 2^63, and on 32-bit x86 the signed
+// conversions to and from double are single instructions where the unsigned ones need fix-ups.
 uint64_t UnitsSinceStart(float perCount) {
-    uint64_t d = static_cast<uint64_t>(ClockCounter() - clock.start);
-    return static_cast<uint64_t>(static_cast<double>(d) * perCount);
+    const int64_t d = ClockCounter() - clock.start;
+    return static_cast<uint64_t>(static_cast<int64_t>(static_cast<double>(d) * perCount));
 }
 }  // namespace
 

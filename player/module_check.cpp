@@ -1,6 +1,7 @@
 #include "player/module_check.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -8,6 +9,33 @@ namespace {
 // of the alignment, so that neither aligning an offset nor adding a length that fits wraps around.
 // Bytes from 4 GiB - 4 on are never part of a module.
 constexpr uint32_t UsableImageSize = UINT32_MAX & ~(ModuleAlignment - 1);
+
+// The header fields that must lie in a range, in the order they are checked: each fails the
+// check that follows the previous one's, from BadMagic on.
+struct HeaderRange {
+    uint8_t offset;
+    uint8_t size;
+    uint32_t min;
+    uint32_t span;  // max - min
+};
+
+constexpr HeaderRange HeaderRanges[] = {
+    {offsetof(ModuleHeader, magic), 4, ModuleMagic, 0},
+    {offsetof(ModuleHeader, formatVersion), 2, ModuleFormatVersion, 0},
+    {offsetof(ModuleHeader, formatRevision), 1, ModuleFormatRevision, 0},
+    {offsetof(ModuleHeader, channelCount), 4, 1, MaxChannelCount - 1},
+    {offsetof(ModuleHeader, patternCount), 4, 1, MaxPatternCount - 1},
+    {offsetof(ModuleHeader, orderCount), 4, 1, MaxOrderCount - 1},
+    {offsetof(ModuleHeader, sampleCount), 4, 0, MaxSampleCount},
+    {offsetof(ModuleHeader, initialTempo), 1, MinInitialTempo, 255 - MinInitialTempo},
+};
+static_assert(static_cast<uint32_t>(LoadCheck::BadMagic) + std::size(HeaderRanges) - 1 ==
+              static_cast<uint32_t>(LoadCheck::InitialTempoTooLow));
+static_assert(sizeof(ModuleHeader::magic) == 4 && sizeof(ModuleHeader::formatVersion) == 2 &&
+              sizeof(ModuleHeader::formatRevision) == 1 &&
+              sizeof(ModuleHeader::channelCount) == 4 && sizeof(ModuleHeader::patternCount) == 4 &&
+              sizeof(ModuleHeader::orderCount) == 4 && sizeof(ModuleHeader::sampleCount) == 4 &&
+              sizeof(ModuleHeader::initialTempo) == 1);
 
 class ImageChecker {
 public:
@@ -62,24 +90,15 @@ bool ImageChecker::checkHeader(ModuleLayout& layout) {
     if (reinterpret_cast<uintptr_t>(image_) % ModuleAlignment != 0)
         return fail(LoadCheck::ImageMisaligned, 0, 0);
     if (!inside(0, ModuleHeaderSize)) return fail(LoadCheck::HeaderTruncated, 0, size_);
-    ModuleHeader& header = layout.header;
-    std::memcpy(&header, image_, sizeof header);
-    if (header.magic != ModuleMagic)
-        return fail(LoadCheck::BadMagic, 0, offsetof(ModuleHeader, magic));
-    if (header.formatVersion != ModuleFormatVersion)
-        return fail(LoadCheck::BadVersion, 0, offsetof(ModuleHeader, formatVersion));
-    if (header.formatRevision != ModuleFormatRevision)
-        return fail(LoadCheck::BadRevision, 0, offsetof(ModuleHeader, formatRevision));
-    if (header.channelCount < 1 || header.channelCount > MaxChannelCount)
-        return fail(LoadCheck::ChannelCountRange, 0, offsetof(ModuleHeader, channelCount));
-    if (header.patternCount < 1 || header.patternCount > MaxPatternCount)
-        return fail(LoadCheck::PatternCountRange, 0, offsetof(ModuleHeader, patternCount));
-    if (header.orderCount < 1 || header.orderCount > MaxOrderCount)
-        return fail(LoadCheck::OrderCountRange, 0, offsetof(ModuleHeader, orderCount));
-    if (header.sampleCount > MaxSampleCount)
-        return fail(LoadCheck::SampleCountRange, 0, offsetof(ModuleHeader, sampleCount));
-    if (header.initialTempo < MinInitialTempo)
-        return fail(LoadCheck::InitialTempoTooLow, 0, offsetof(ModuleHeader, initialTempo));
+    std::memcpy(&layout.header, image_, sizeof layout.header);
+    for (uint32_t i = 0; i < std::size(HeaderRanges); ++i) {
+        const HeaderRange& range = HeaderRanges[i];
+        uint32_t value = 0;  // little-endian, as the whole image
+        std::memcpy(&value, image_ + range.offset, range.size);
+        if (value - range.min > range.span)
+            return fail(static_cast<LoadCheck>(static_cast<uint32_t>(LoadCheck::BadMagic) + i), 0,
+                        range.offset);
+    }
     return true;
 }
 

@@ -7,7 +7,6 @@
 
 #include "audio/sound_system.h"
 #include "audio/voice.h"
-#include "player/interpolate.h"
 #include "player/module_format.h"
 #include "player/module_player.h"
 #include "player/pitch_tables.h"
@@ -57,9 +56,10 @@ uint16_t FinetunePeriod(uint8_t n, uint32_t finetune) {
     uint32_t semitone = n == 0 ? 0 : (n - 1u) % 12;
     uint32_t octave = n == 0 ? 0 : (n - 1u) / 12;
     uint32_t i = finetune + 8 * semitone;
-    int32_t period =
-        Interpolate(15, FinetunePeriodTable[Bounded(i + 1)], static_cast<int32_t>(finetune), 0,
-                    FinetunePeriodTable[Bounded(i)]);
+    // Between two entries, in 32 bits: finetune is at most 15 and the entries 16-bit.
+    const int32_t from = FinetunePeriodTable[Bounded(i)];
+    const int32_t to = FinetunePeriodTable[Bounded(i + 1)];
+    const int32_t period = from + static_cast<int32_t>(finetune) * (to - from) / 15;
     return static_cast<uint16_t>(octave < 32 ? period >> octave : 0);
 }
 

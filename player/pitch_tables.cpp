@@ -2,7 +2,7 @@
 
 namespace {
 
-// The two computed tables: zero until FillPitchTables, so that the program needs no static
+// The computed tables: zero until FillPitchTables, so that the program needs no static
 // constructor (it runs none) and nothing fills them while a song plays.
 PeriodTableArray periods;
 LinearFrequencyTableArray linearFrequencies;
@@ -22,12 +22,38 @@ constexpr uint16_t FinetunePeriods[FinetunePeriodTableSize] = {
     538, 535, 532, 528, 524, 520, 516, 513, 508, 505, 502, 498, 494, 491, 487, 484, 480, 477,
     474, 470, 467, 463, 460, 457, 453, 450, 447, 443, 440, 437, 434, 431};
 
-constexpr std::array<uint16_t, FinetunePeriodTableSize> BuildFinetunePeriodTable() {
-    std::array<uint16_t, FinetunePeriodTableSize> table{};
-    for (uint32_t i = 0; i < FinetunePeriodTableSize; ++i)
-        table[i] = static_cast<uint16_t>(FinetunePeriods[i] * 32u);
-    return table;
+// The program stores the first period and the differences between neighbours (3 to 7), two to
+// a byte, low nibble first; FillPitchTables rebuilds the periods from them.
+constexpr uint32_t FinetuneStepBytes = FinetunePeriodTableSize / 2;
+
+constexpr std::array<uint8_t, FinetuneStepBytes> BuildFinetuneSteps() {
+    std::array<uint8_t, FinetuneStepBytes> steps{};
+    for (uint32_t i = 1; i < FinetunePeriodTableSize; ++i)
+        steps[i / 2] |=
+            static_cast<uint8_t>((FinetunePeriods[i - 1] - FinetunePeriods[i]) << (i % 2 * 4));
+    return steps;
 }
+
+constexpr std::array<uint8_t, FinetuneStepBytes> FinetuneSteps = BuildFinetuneSteps();
+
+constexpr void FillFinetunePeriodTable(FinetunePeriodTableArray& table) {
+    uint32_t period = FinetunePeriods[0];
+    for (uint32_t i = 0; i < FinetunePeriodTableSize; ++i) {
+        period -= (FinetuneSteps[i / 2] >> (i % 2 * 4)) & 15;
+        table[i] = static_cast<uint16_t>(period * 32);
+    }
+}
+
+constexpr bool FinetuneStepsRestorePeriods() {
+    FinetunePeriodTableArray table{};
+    FillFinetunePeriodTable(table);
+    for (uint32_t i = 0; i < FinetunePeriodTableSize; ++i)
+        if (table[i] != FinetunePeriods[i] * 32u) return false;
+    return true;
+}
+static_assert(FinetuneStepsRestorePeriods());
+
+FinetunePeriodTableArray finetunePeriods;
 
 }  // namespace
 
@@ -35,6 +61,7 @@ void FillPitchTables() {
     if (periods[0] != 0) return;  // filled by an earlier load: the tables are only read from now on
     FillPeriodTable(periods);
     FillLinearFrequencyTable(linearFrequencies);
+    FillFinetunePeriodTable(finetunePeriods);
 }
 
 const PeriodTableArray& PeriodTable() {
@@ -45,7 +72,6 @@ const LinearFrequencyTableArray& LinearFrequencyTable() {
     return linearFrequencies;
 }
 
-const std::array<uint16_t, FinetunePeriodTableSize> FinetunePeriodTable =
-    BuildFinetunePeriodTable();
+const FinetunePeriodTableArray& FinetunePeriodTable = finetunePeriods;
 const std::array<uint16_t, FinetuneRateTableSize> FinetuneRateTable = {
     8363, 8413, 8463, 8529, 8581, 8651, 8723, 8757, 7895, 7941, 7985, 8046, 8107, 8169, 8232, 8280};

@@ -10,16 +10,18 @@ constexpr uint32_t FinetuneRateTableSize = 16;
 
 using PeriodTableArray = std::array<uint16_t, PeriodTableSize>;
 using LinearFrequencyTableArray = std::array<uint16_t, LinearFrequencyTableSize>;
+using FinetunePeriodTableArray = std::array<uint16_t, FinetunePeriodTableSize>;
 
-// Computes PeriodTable and LinearFrequencyTable once; the module loader calls it, so the tables
-// are filled before a song plays and only read while it plays.
+// Computes PeriodTable, LinearFrequencyTable and FinetunePeriodTable once; the module loader calls
+// it, so the tables are filled before a song plays and only read while it plays.
 void FillPitchTables();
 // Amiga period of each note; entry k is the period of note k + 1 (the lowest pitch first).
 const PeriodTableArray& PeriodTable();
 // Frequency of one octave in 768 steps: entry i is 16726 * 2^(i / 768) + 0.001, rounded down.
 const LinearFrequencyTableArray& LinearFrequencyTable();
 // Amiga periods in eighths of a semitone: index 8 * semitone + finetune step (8 = no finetune).
-extern const std::array<uint16_t, FinetunePeriodTableSize> FinetunePeriodTable;
+// Filled by FillPitchTables.
+extern const FinetunePeriodTableArray& FinetunePeriodTable;
 // The AmigaMode tuning for each of the finetune values 0..15.
 extern const std::array<uint16_t, FinetuneRateTableSize> FinetuneRateTable;
 

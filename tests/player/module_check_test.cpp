@@ -248,6 +248,33 @@ TEST(ModuleCheck, AcceptsTheLimits) {
         << LoadCheckText(error.check);
 }
 
+// The header's largest allowed values pass its range checks; later checks may still reject the
+// sizes they imply for the small module.
+TEST(ModuleCheck, HeaderFieldsAtTheirUpperLimitsPassTheHeaderChecks) {
+    struct Limit {
+        size_t offset;
+        uint32_t value;
+    };
+    const Limit limits[] = {
+        {offsetof(ModuleHeader, channelCount), MaxChannelCount},
+        {offsetof(ModuleHeader, patternCount), MaxPatternCount},
+        {offsetof(ModuleHeader, orderCount), MaxOrderCount},
+        {offsetof(ModuleHeader, sampleCount), MaxSampleCount},
+        {offsetof(ModuleHeader, initialTempo), 255},
+    };
+    for (const Limit& limit : limits) {
+        ModuleImage image(BuildModuleImage(SmallModule()));
+        if (limit.offset == offsetof(ModuleHeader, initialTempo))
+            image.data()[limit.offset] = static_cast<uint8_t>(limit.value);
+        else
+            image.putU32(limit.offset, limit.value);
+        LoadError error;
+        CheckModuleImage(image.data(), image.size, nullptr, &error);
+        EXPECT_TRUE(error.check == LoadCheck::None || error.check > LoadCheck::InitialTempoTooLow)
+            << "offset " << limit.offset << ": " << LoadCheckText(error.check);
+    }
+}
+
 TEST(ModuleCheck, AcceptsSectionsLongerThanTheirCountsAndBytesAfterTheLastBlock) {
     ModuleImage image(BuildModuleImage(SmallModule()));
     ModuleLayout layout = image.layout();
