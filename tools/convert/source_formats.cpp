@@ -1,11 +1,13 @@
 #include "tools/convert/source_formats.h"
 
+#include "tools/convert/it_reader.h"
 #include "tools/convert/mod_reader.h"
 #include "tools/convert/xm_reader.h"
 
 namespace {
 const SourceFormat kFormats[] = {
     {"XM", LooksLikeXm, ReadXm},
+    {"IT", LooksLikeIt, ReadIt},
     {"MOD", LooksLikeMod, ReadMod},
 };
 }

@@ -13,6 +13,11 @@ struct TrackerCell {
     uint8_t param = 0;
 };
 
+// Impulse Tracker cells: the note column's cut and fade, and the volume column stored as its
+// byte plus one (0..212 become 1..213, 0 stays empty).
+constexpr uint8_t kTrackerNoteCut = 98;
+constexpr uint8_t kTrackerNoteFade = 99;
+
 struct TrackerPattern {
     uint32_t rows = 0;
     std::vector<TrackerCell> cells;  // rows x channels, row by row
@@ -31,6 +36,16 @@ struct TrackerEnvelope {
 
 enum class TrackerLoop { None, Forward, PingPong };
 
+// Impulse Tracker's own sample fields.
+struct ItSampleFields {
+    uint32_t rate = 8363;                          // Hz at which C-5 plays
+    uint8_t globalVolume = 64;                     // 0..64, scales every note of the sample
+    bool panningOn = false;                        // `panning` replaces the channel's on every note
+    uint32_t sustainStart = 0, sustainLength = 0;  // frames; the loop while the key is held
+    TrackerLoop sustainLoop = TrackerLoop::None;
+    bool stereo = false;  // the file held two channels, mixed down into data
+};
+
 struct TrackerSample {
     std::string name;
     bool sixteenBit = false;
@@ -42,10 +57,27 @@ struct TrackerSample {
     int8_t finetune = 0;      // XM: -128..127 (1/128 semitone); MOD: -8..7 stored as x16
     uint8_t panning = 128;    // 0..255
     int8_t relativeNote = 0;  // semitones
+    ItSampleFields it;
 };
 
 struct TrackerAutoVibrato {
     uint8_t type = 0, sweep = 0, depth = 0, rate = 0;
+};
+
+// Impulse Tracker's own instrument fields: what a channel does with the note it leaves when a
+// new one starts, and the instrument's parts our player has no equivalent for.
+struct ItInstrumentFields {
+    uint8_t newNoteAction = 0;  // 0 cut, 1 continue, 2 note off, 3 fade
+    uint8_t duplicateCheck = 0, duplicateAction = 0;
+    uint8_t globalVolume = 128;   // 0..128
+    bool panningOn = false;       // `defaultPanning` replaces the channel's on every note
+    uint8_t defaultPanning = 32;  // 0..64
+    uint8_t panSwing = 0, volumeSwing = 0;
+    bool pitchEnvelope = false, filterEnvelope = false, filter = false;
+    // Envelope sustain loops over more than one point (held on their first point here).
+    bool volumeSustainLoop = false, panningSustainLoop = false;
+    uint8_t envelopePointsDropped = 0;  // beyond the 12 an envelope holds here
+    int8_t noteShift[96] = {};          // semitones the keyboard moves each note by
 };
 
 struct TrackerInstrument {
@@ -55,9 +87,19 @@ struct TrackerInstrument {
     uint16_t fadeOut = 0;  // XM units (volume 0..32768 per tick)
     TrackerAutoVibrato vibrato;
     std::vector<TrackerSample> samples;
+    ItInstrumentFields it;
 };
 
-enum class TrackerFormat { XM, MOD };
+enum class TrackerFormat { XM, MOD, IT };
+
+// Impulse Tracker's own song fields.
+struct ItSongFields {
+    uint16_t flags = 0;  // bit 2 instruments, 3 linear slides, 4 old effects, 5 compatible Gxx
+    uint8_t globalVolume = 128;           // 0..128
+    uint8_t mixVolume = 48;               // 0..128
+    std::vector<uint8_t> channelPanning;  // 0..64 per channel, 100 surround
+    std::vector<uint8_t> channelVolume;   // 0..64 per channel
+};
 
 struct TrackerModule {
     TrackerFormat format = TrackerFormat::XM;
@@ -71,4 +113,5 @@ struct TrackerModule {
     std::vector<uint8_t> orders;
     std::vector<TrackerPattern> patterns;
     std::vector<TrackerInstrument> instruments;
+    ItSongFields it;
 };

@@ -9,6 +9,8 @@
 #include "player/module_format.h"
 #include "tools/convert/byte_reader.h"
 #include "tools/convert/effect_mapping.h"
+#include "tools/convert/it_instruments.h"
+#include "tools/convert/it_volume_column.h"
 #include "tools/convert/pan_law.h"
 #include "tools/convert/playable_tempo.h"
 #include "tools/convert/restart_jump.h"
@@ -98,6 +100,9 @@ PatternCell MapCell(const TrackerModule& song, const TrackerCell& in, uint32_t p
     out.instrument = in.instrument;
     if (in.note == kTrackerKeyOff) {
         out.note = NoteOff;
+    } else if (in.note == kTrackerNoteFade) {
+        out.note = NoteOff;
+        report.note("note fade (released instead: its sustain ends too)", where, site);
     } else if (in.note >= 1 && in.note <= kTrackerLastNote) {
         out.note = static_cast<uint8_t>(in.note + (AmigaPeriods(song) ? kAmigaNoteOffset : 0));
     }
@@ -110,6 +115,20 @@ PatternCell MapCell(const TrackerModule& song, const TrackerCell& in, uint32_t p
             out.effect1 = CellVolumeFlag;
         }
         columns[0] = v.effect;
+    }
+    if (song.format == TrackerFormat::IT && in.volume) {
+        const MappedVolumeColumn v = MapItVolumeColumn(static_cast<uint8_t>(in.volume - 1));
+        if (v.hasVolume) {
+            out.volume = v.volume;
+            out.effect1 = CellVolumeFlag;
+        }
+        if (v.effect.unsupported) report.note(v.effect.unsupported, where, site);
+        columns[0] = v.effect;
+    }
+    // A note cut silences the channel at once, whatever the volume column says.
+    if (in.note == kTrackerNoteCut) {
+        out.volume = 0;
+        out.effect1 = CellVolumeFlag;
     }
     if (in.effect || in.param) {
         MappedEffect e = MapPatternEffect(song.format, in.effect, in.param);
@@ -248,7 +267,15 @@ void MapInstruments(const TrackerModule& song, PanLaw law, ModuleContent& out,
         const std::string where = "instrument " + std::to_string(i + 1);
         const ReportSite site = ReportSite::OfInstrument(static_cast<uint32_t>(i + 1));
         TrackerEnvelope volume = in.volumeEnvelope, panning = in.panningEnvelope;
-        const bool xmSamples = song.format == TrackerFormat::XM && !in.samples.empty();
+        // XM instruments set the channel panning to their sample's on every note, IT ones where
+        // the instrument or its sample says so.
+        const bool notePans = song.format == TrackerFormat::XM ||
+                              (song.format == TrackerFormat::IT &&
+                               (in.it.panningOn || std::any_of(in.samples.begin(), in.samples.end(),
+                                                               [](const TrackerSample& s) {
+                                                                   return s.it.panningOn;
+                                                               })));
+        const bool xmSamples = notePans && !in.samples.empty();
         if (law == PanLaw::Linear && xmSamples) {
             const LinearEnvelopes linear = LinearLawEnvelopes(in, MainSample(in).panning);
             volume = linear.volume;
@@ -312,8 +339,11 @@ void NoteSampleSwaps(const TrackerModule& song, const std::vector<PlayedRow>& pl
 
 }  // namespace
 
-ModuleContent TrackerToModule(const TrackerModule& song, ConversionReport& report,
+ModuleContent TrackerToModule(const TrackerModule& source, ConversionReport& report,
                               const ConversionOptions& options) {
+    TrackerModule adapted;
+    if (source.format == TrackerFormat::IT) adapted = AdaptItSong(source, report);
+    const TrackerModule& song = source.format == TrackerFormat::IT ? adapted : source;
     if (song.channels == 0 || song.channels > MaxChannelCount)
         throw FormatError("the song has " + std::to_string(song.channels) +
                           " channels; at most 64 fit");
@@ -370,6 +400,14 @@ ModuleContent TrackerToModule(const TrackerModule& song, ConversionReport& repor
         if (options.panLaw == PanLaw::Linear)
             out.initialGlobalVolume =
                 static_cast<uint8_t>(std::lround(255 * LinearLevelAtOurPan(side)));
+    }
+    if (song.format == TrackerFormat::IT) {
+        for (uint32_t c = 0; c < song.channels; ++c) {
+            const int pan = ItChannelPan(song.it.channelPanning[c]);
+            out.channelDefaults[c] = static_cast<int8_t>(
+                options.panLaw == PanLaw::Linear && pan ? OurPanFor((pan + 127) / 254.0) : pan);
+        }
+        out.initialGlobalVolume = static_cast<uint8_t>(std::min(255, song.it.globalVolume * 2));
     }
     MapInstruments(song, options.panLaw, out, report);
     const std::vector<PlayedRow> played = WalkSong(song);
