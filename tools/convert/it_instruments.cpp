@@ -9,7 +9,9 @@
 namespace {
 
 constexpr double kReferenceRate = 8363;  // what C-5 plays at without transposition
-constexpr uint32_t kFadeOutScale = 32;   // IT fades 1024 steps, our player 0x8000
+constexpr uint32_t kFadeSteps = 1024;    // IT's fade volume, the instrument's fadeOut per tick
+constexpr uint32_t kFadeOutScale = 32;   // our player's is 0x8000
+constexpr size_t kEnvelopePoints = 12;
 constexpr uint8_t kFullEnvelope = 64;
 
 // The relative note and finetune (1/128 semitone) that play C-5 at `rate`.
@@ -112,6 +114,28 @@ void SilenceUnmappedKeys(TrackerInstrument& ins) {
     if (any) ins.samples.emplace_back();
 }
 
+// IT starts the fade-out of a note at its release when the volume envelope loops or is off,
+// and otherwise where the envelope ends; our player fades from the release only.
+void AdaptFadeOut(TrackerInstrument& ins) {
+    TrackerEnvelope& e = ins.volumeEnvelope;
+    if (!e.on) {
+        // A released note without envelope keeps playing (and fades); our player would silence
+        // it at once without one, so the instrument gets a flat one.
+        e = TrackerEnvelope();
+        e.on = true;
+        e.points.push_back(TrackerEnvelopePoint{0, kFullEnvelope});
+    } else if (!e.loopOn && ins.fadeOut && e.points.size() < kEnvelopePoints) {
+        // The fade from the envelope's end is a straight line to 0 over 1024 / fadeOut ticks:
+        // one more point.
+        const uint32_t ticks = (kFadeSteps + ins.fadeOut - 1) / ins.fadeOut;
+        const uint32_t end = std::min<uint32_t>(e.points.back().tick + ticks, 0x7FFF);
+        e.points.push_back(TrackerEnvelopePoint{static_cast<uint16_t>(end), 0});
+        ins.fadeOut = 0;
+        return;
+    }
+    ins.fadeOut = static_cast<uint16_t>(std::min<uint32_t>(ins.fadeOut * kFadeOutScale, 0xFFFF));
+}
+
 }  // namespace
 
 int ItChannelPan(uint8_t pan64) {
@@ -130,15 +154,7 @@ TrackerModule AdaptItSong(const TrackerModule& song, ConversionReport& report) {
         ReportInstrument(ins, where, site, report);
         SeparateTranspositions(ins);
         SilenceUnmappedKeys(ins);
-        ins.fadeOut =
-            static_cast<uint16_t>(std::min<uint32_t>(ins.fadeOut * kFadeOutScale, 0xFFFF));
-        // IT fades a released note out whether or not its instrument has a volume envelope;
-        // our player silences the note at once without one, so the instrument gets a flat one.
-        if (!sampleMode && !ins.volumeEnvelope.on) {
-            ins.volumeEnvelope = TrackerEnvelope();
-            ins.volumeEnvelope.on = true;
-            ins.volumeEnvelope.points.push_back(TrackerEnvelopePoint{0, kFullEnvelope});
-        }
+        AdaptFadeOut(ins);
     }
     for (size_t c = 0; c < song.it.channelVolume.size(); ++c) {
         if (song.it.channelVolume[c] != 64)
