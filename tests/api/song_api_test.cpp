@@ -247,8 +247,8 @@ TEST(SongApi, RejectedBytesAreReportedWithTheReason) {
         const char* reason;
     };
     const Case cases[] = {
-        {{}, "not a VXmu module, XM or MOD song"},
-        {{'h', 'e', 'l', 'l', 'o'}, "not a VXmu module, XM or MOD song"},
+        {{}, "not a VXmu module, XM, S3M, IT or MOD song"},
+        {{'h', 'e', 'l', 'l', 'o'}, "not a VXmu module, XM, S3M, IT or MOD song"},
         {truncated, "module rejected"},
     };
     for (const Case& c : cases) {

@@ -14,15 +14,14 @@ namespace {
 constexpr size_t kHeaderSize = 192;
 constexpr uint32_t kMaxChannels = 64;
 constexpr uint16_t kMaxOrders = 256, kMaxInstruments = 255, kMaxSamples = 255, kMaxPatterns = 256;
-constexpr uint8_t kOrderEnd = 255;
-constexpr uint16_t kFlagInstruments = 0x04;
+constexpr uint8_t kOrderSkip = 254, kOrderEnd = 255;
+constexpr uint16_t kFlagStereo = 0x01, kFlagInstruments = 0x04, kFlagLinear = 0x08,
+                   kFlagOldEffects = 0x10, kFlagCompatibleGxx = 0x20;
+constexpr uint8_t kSurround = 100;
+constexpr uint8_t kNoSample = 0xFF;  // a key of the keyboard that plays nothing
 constexpr uint8_t kChannelDisabled = 0x80;
-// IT notes 0..119 run from C-0 to B-9 and play C-5 at the sample's rate; ours run from C-0 = 1
-// and play C-4 = 49 at 8363 Hz, so C-5 becomes 49 and IT's lowest and highest octaves fall off.
-constexpr int kNoteShift = 11;
 constexpr uint8_t kItNoteOff = 255, kItNoteCut = 254, kItFirstFade = 120;
 constexpr int kEnvelopeNodes = 25;
-constexpr size_t kEnvelopePoints = 12;
 
 // Sample header flags.
 constexpr uint8_t kSampleHasData = 0x01, kSample16 = 0x02, kSampleStereo = 0x04,
@@ -50,11 +49,10 @@ struct RawPattern {
 };
 
 uint8_t NoteOf(uint8_t itNote) {
-    if (itNote == kItNoteOff) return 97;
+    if (itNote == kItNoteOff) return kTrackerNoteOff;
     if (itNote == kItNoteCut) return kTrackerNoteCut;
     if (itNote >= kItFirstFade) return kTrackerNoteFade;
-    const int note = itNote - kNoteShift;
-    return note >= 1 && note <= 96 ? static_cast<uint8_t>(note) : 0;
+    return static_cast<uint8_t>(itNote + 1);
 }
 
 RawPattern ReadPattern(const uint8_t* data, size_t size, uint32_t offset, size_t index) {
@@ -104,7 +102,10 @@ RawPattern ReadPattern(const uint8_t* data, size_t size, uint32_t offset, size_t
         }
         if (mask & 0x11) cell.note = prior.note;
         if (mask & 0x22) cell.instrument = prior.instrument;
-        if (mask & 0x44) cell.volume = prior.volume;
+        if (mask & 0x44) {
+            cell.volume = prior.volume;
+            cell.volumePresent = true;
+        }
         if (mask & 0x88) {
             cell.effect = prior.effect;
             cell.param = prior.param;
@@ -157,7 +158,7 @@ void ReadSampleData(const uint8_t* data, size_t size, TrackerSample& s, uint32_t
     }
     if (sides == 2) {
         // The two sides mixed into one, as our samples are mono.
-        s.it.stereo = true;
+        s.stereo = true;
         for (uint32_t i = 0; i < frames; ++i)
             all[i] = static_cast<int16_t>((all[i] + all[frames + i]) / 2);
         all.resize(frames);
@@ -183,7 +184,7 @@ TrackerSample ReadSample(const uint8_t* data, size_t size, uint32_t offset, size
                   offset);
     TrackerSample s;
     in.skip(13, "sample header");
-    s.it.globalVolume = std::min(in.u8("sample header"), uint8_t{64});
+    s.globalVolume = std::min(in.u8("sample header"), uint8_t{64});
     const uint8_t flags = in.u8("sample header");
     s.volume = std::min(in.u8("sample header"), uint8_t{64});
     s.name = in.text(26, "sample name");
@@ -191,10 +192,11 @@ TrackerSample ReadSample(const uint8_t* data, size_t size, uint32_t offset, size
     const uint8_t pan = in.u8("sample header");
     const uint32_t frames = in.u32le("sample header");
     const uint32_t loopStart = in.u32le("sample header"), loopEnd = in.u32le("sample header");
-    s.it.rate = in.u32le("sample header");
+    // IT plays C-5 (our note 61) at this rate; the model keeps the rate of C-4, an octave lower.
+    s.c4Speed = (in.u32le("sample header") + 1) / 2;
     const uint32_t sustainStart = in.u32le("sample header"), sustainEnd = in.u32le("sample header");
     const uint32_t pointer = in.u32le("sample header");
-    s.it.panningOn = pan & 0x80;
+    s.panningOn = pan & 0x80;
     s.panning = static_cast<uint8_t>(std::min(pan & 0x7F, 64) * 255 / 64);
     s.sixteenBit = flags & kSample16;
     if (!(flags & kSampleHasData) || frames == 0) return s;
@@ -205,31 +207,31 @@ TrackerSample ReadSample(const uint8_t* data, size_t size, uint32_t offset, size
             s.loop = flags & kSamplePingPong ? TrackerLoop::PingPong : TrackerLoop::Forward;
     }
     if (flags & kSampleSustain) {
-        SetLoop(sustainStart, sustainEnd, frames, s.it.sustainStart, s.it.sustainLength);
-        if (s.it.sustainLength)
-            s.it.sustainLoop =
+        SetLoop(sustainStart, sustainEnd, frames, s.sustainStart, s.sustainLength);
+        if (s.sustainLength)
+            s.sustainLoop =
                 flags & kSampleSustainPingPong ? TrackerLoop::PingPong : TrackerLoop::Forward;
     }
     return s;
 }
 
 // An envelope of up to 25 nodes: flags, count, loop and sustain-loop bounds, then the nodes
-// (value, tick). Panning values -32..32 are moved to 0..64.
-void ReadEnvelope(ByteReader& in, TrackerEnvelope& e, bool panning, bool& sustainLoop,
-                  uint8_t& dropped, bool* filter = nullptr) {
+// (value, tick). Panning and pitch values -32..32 are moved to 0..64.
+TrackerEnvelope ReadEnvelope(ByteReader& in, bool centred, uint8_t* flagsOut = nullptr) {
     const size_t start = in.position();
+    TrackerEnvelope e;
     const uint8_t flags = in.u8("envelope");
     const uint8_t count = std::min(in.u8("envelope"), static_cast<uint8_t>(kEnvelopeNodes));
     e.loopStart = in.u8("envelope");
     e.loopEnd = in.u8("envelope");
-    const uint8_t sustainStart = in.u8("envelope"), sustainEnd = in.u8("envelope");
-    if (filter) *filter = flags & 0x80;
+    e.sustain = in.u8("envelope");
+    e.sustainEnd = in.u8("envelope");
     for (int i = 0; i < kEnvelopeNodes; ++i) {
         const int8_t value = static_cast<int8_t>(in.u8("envelope node"));
         const uint16_t tick = in.u16le("envelope node");
         if (i < count)
             e.points.push_back(TrackerEnvelopePoint{
-                tick, static_cast<uint16_t>(std::clamp(panning ? value + 32 : value, 0, 64))});
+                tick, static_cast<uint16_t>(std::clamp(centred ? value + 32 : value, 0, 64))});
     }
     in.skip(1, "envelope");
     for (size_t i = 1; i < e.points.size(); ++i) {
@@ -239,13 +241,8 @@ void ReadEnvelope(ByteReader& in, TrackerEnvelope& e, bool panning, bool& sustai
     e.on = (flags & 1) && !e.points.empty();
     e.loopOn = flags & 2;
     e.sustainOn = flags & 4;
-    e.sustain = sustainStart;
-    sustainLoop = e.sustainOn && sustainEnd != sustainStart;
-    if (e.points.size() > kEnvelopePoints) {
-        dropped =
-            static_cast<uint8_t>(std::max<size_t>(dropped, e.points.size() - kEnvelopePoints));
-        e.points.resize(kEnvelopePoints);
-    }
+    if (flagsOut) *flagsOut = flags;
+    return e;
 }
 
 // An instrument of IT 2.0 or later; the samples its keyboard names are copied into it.
@@ -258,47 +255,41 @@ TrackerInstrument ReadInstrument(const uint8_t* data, size_t size, uint32_t offs
                   offset);
     TrackerInstrument ins;
     in.skip(13, "instrument header");
-    ins.it.newNoteAction = in.u8("instrument header");
-    ins.it.duplicateCheck = in.u8("instrument header");
-    ins.it.duplicateAction = in.u8("instrument header");
+    ins.newNoteAction = in.u8("instrument header");
+    ins.duplicateCheck = in.u8("instrument header");
+    ins.duplicateAction = in.u8("instrument header");
     ins.fadeOut = in.u16le("instrument header");
     in.skip(2, "instrument header");  // pitch-pan separation and centre
-    ins.it.globalVolume = std::min(in.u8("instrument header"), uint8_t{128});
+    ins.globalVolume = std::min(in.u8("instrument header"), uint8_t{128});
     const uint8_t pan = in.u8("instrument header");
-    ins.it.panningOn = !(pan & 0x80);
-    ins.it.defaultPanning = std::min(pan & 0x7F, 64);
-    ins.it.volumeSwing = in.u8("instrument header");
-    ins.it.panSwing = in.u8("instrument header");
+    ins.defaultPanOn = !(pan & 0x80);
+    ins.defaultPan = static_cast<uint8_t>(std::min(pan & 0x7F, 64));
+    ins.volumeSwing = in.u8("instrument header");
+    ins.panSwing = in.u8("instrument header");
     in.skip(4, "instrument header");
     ins.name = in.text(26, "instrument name");
-    const uint8_t cutoff = in.u8("instrument header"), resonance = in.u8("instrument header");
-    ins.it.filter =
-        (cutoff & 0x80 && (cutoff & 0x7F) < 127) || (resonance & 0x80 && (resonance & 0x7F));
+    ins.filterCutoff = in.u8("instrument header");
+    ins.filterResonance = in.u8("instrument header");
     in.skip(4, "instrument header");
     const uint8_t* keyboard = in.take(240, "instrument keyboard");
-    std::vector<int> used;  // IT sample index (0-based) of each of ours
-    for (int n = 0; n < 96; ++n) {
-        const int itNote = n + kNoteShift;
-        const uint8_t target = keyboard[2 * itNote], sample = keyboard[2 * itNote + 1];
-        if (sample == 0 || sample > samples.size() || target > 119) {
-            ins.keymap[n] = 0xFF;  // no sample
+    std::vector<int> used;  // the IT sample (0-based) of each of ours
+    for (int n = 0; n < kScreamLastNote; ++n) {
+        const uint8_t target = keyboard[2 * n], sample = keyboard[2 * n + 1];
+        if (sample == 0 || sample > samples.size() || target >= kScreamLastNote) {
+            ins.screamKeymap[n] = kNoSample;
             continue;
         }
         auto it = std::find(used.begin(), used.end(), sample - 1);
         if (it == used.end()) it = used.insert(used.end(), sample - 1);
-        ins.keymap[n] = static_cast<uint8_t>(it - used.begin());
-        ins.it.noteShift[n] = static_cast<int8_t>(target - itNote);
+        ins.screamKeymap[n] = static_cast<uint8_t>(it - used.begin());
+        ins.noteMap[n] = target == n ? 0 : static_cast<uint8_t>(target + 1);
     }
     for (int s : used) ins.samples.push_back(samples[s]);
-    ReadEnvelope(in, ins.volumeEnvelope, false, ins.it.volumeSustainLoop,
-                 ins.it.envelopePointsDropped);
-    ReadEnvelope(in, ins.panningEnvelope, true, ins.it.panningSustainLoop,
-                 ins.it.envelopePointsDropped);
-    TrackerEnvelope pitch;
-    bool pitchSustainLoop = false, filterEnvelope = false;
-    uint8_t pitchDropped = 0;
-    ReadEnvelope(in, pitch, false, pitchSustainLoop, pitchDropped, &filterEnvelope);
-    (filterEnvelope ? ins.it.filterEnvelope : ins.it.pitchEnvelope) = pitch.on;
+    ins.volumeEnvelope = ReadEnvelope(in, false);
+    ins.panningEnvelope = ReadEnvelope(in, true);
+    uint8_t pitchFlags = 0;
+    ins.pitchEnvelope = ReadEnvelope(in, true, &pitchFlags);
+    ins.filterEnvelope = pitchFlags & 0x80;
     return ins;
 }
 
@@ -323,10 +314,10 @@ TrackerModule ReadIt(const uint8_t* data, size_t size) {
     const uint16_t patternCount = in.u16le("pattern count");
     const uint16_t createdWith = in.u16le("IT header");
     const uint16_t compatible = in.u16le("IT header");
-    song.it.flags = in.u16le("IT flags");
+    const uint16_t flags = in.u16le("IT flags");
     in.skip(2, "IT header");
-    song.it.globalVolume = std::min(in.u8("global volume"), uint8_t{128});
-    song.it.mixVolume = std::min(in.u8("mix volume"), uint8_t{128});
+    song.globalVolume = std::min(in.u8("global volume"), uint8_t{128});
+    song.masterVolume = std::min(in.u8("mix volume"), uint8_t{128});
     song.initialSpeed = in.u8("initial speed");
     song.initialTempo = in.u8("initial tempo");
     if (song.initialSpeed == 0) song.initialSpeed = 6;
@@ -343,10 +334,13 @@ TrackerModule ReadIt(const uint8_t* data, size_t size) {
         Malformed("sample count " + std::to_string(sampleCount) + " is above 255", 36);
     if (patternCount > kMaxPatterns)
         Malformed("pattern count " + std::to_string(patternCount) + " is above 256", 38);
-    const bool instrumentMode = song.it.flags & kFlagInstruments;
-    if (instrumentMode && compatible < 0x200)
+    song.stereo = flags & kFlagStereo;
+    song.instrumentMode = flags & kFlagInstruments;
+    song.linearPeriods = flags & kFlagLinear;
+    song.oldEffects = flags & kFlagOldEffects;
+    song.compatibleGxx = flags & kFlagCompatibleGxx;
+    if (song.instrumentMode && compatible < 0x200)
         Malformed("instruments of Impulse Tracker before 2.0 are not supported", 42);
-    song.linearPeriods = song.it.flags & 0x08;
     in.seek(64, "channel panning");
     const uint8_t* pans = in.take(kMaxChannels, "channel panning");
     const uint8_t* volumes = in.take(kMaxChannels, "channel volume");
@@ -361,7 +355,7 @@ TrackerModule ReadIt(const uint8_t* data, size_t size) {
     std::vector<TrackerSample> samples;
     for (uint16_t s = 0; s < sampleCount; ++s)
         samples.push_back(ReadSample(data, size, sampleOffsets[s], s + 1));
-    if (instrumentMode) {
+    if (song.instrumentMode) {
         for (uint16_t i = 0; i < instrumentCount; ++i)
             song.instruments.push_back(
                 ReadInstrument(data, size, instrumentOffsets[i], i + 1, samples));
@@ -382,37 +376,40 @@ TrackerModule ReadIt(const uint8_t* data, size_t size) {
         for (uint32_t i = 0; i < raw.back().cells.size(); ++i) {
             const TrackerCell& c = raw.back().cells[i];
             const uint32_t channel = i % kMaxChannels;
-            if ((c.note || c.instrument || c.volume || c.effect) &&
-                !(pans[channel] & kChannelDisabled))
+            if (c.note || c.instrument || c.volumePresent || c.effect)
                 channels = std::max(channels, channel + 1);
         }
     }
     song.channels = channels;
     for (uint32_t c = 0; c < channels; ++c) {
-        song.it.channelPanning.push_back(pans[c] & 0x7F);
-        song.it.channelVolume.push_back(std::min(volumes[c], uint8_t{64}));
+        TrackerChannel channel;
+        channel.surround = (pans[c] & 0x7F) == kSurround;
+        channel.pan = channel.surround ? 32 : static_cast<uint8_t>(std::min(pans[c] & 0x7F, 64));
+        channel.volume = std::min(volumes[c], uint8_t{64});
+        channel.disabled = pans[c] & kChannelDisabled;
+        song.channelSettings.push_back(channel);
     }
     for (RawPattern& r : raw) {
         TrackerPattern p;
         p.rows = r.rows;
         p.cells.resize(r.rows * channels);
         for (uint32_t row = 0; row < r.rows; ++row) {
-            for (uint32_t c = 0; c < channels; ++c) {
-                // A disabled channel plays nothing.
-                if (!(pans[c] & kChannelDisabled))
-                    p.cells[row * channels + c] = r.cells[row * kMaxChannels + c];
-            }
+            for (uint32_t c = 0; c < channels; ++c)
+                p.cells[row * channels + c] = r.cells[row * kMaxChannels + c];
         }
         song.patterns.push_back(std::move(p));
     }
     // An order naming a pattern that is not stored plays an empty one of 64 rows.
-    for (uint8_t order : song.orders) {
-        while (order < 254 && order >= song.patterns.size()) {
+    const size_t stored = song.patterns.size();
+    for (uint8_t& order : song.orders) {
+        if (order >= kOrderSkip || order < stored) continue;
+        if (song.patterns.size() == stored) {
             TrackerPattern empty;
             empty.rows = 64;
             empty.cells.resize(64 * channels);
             song.patterns.push_back(std::move(empty));
         }
+        order = static_cast<uint8_t>(stored);
     }
     if (song.orders.empty()) Malformed("the order list holds no pattern", 192);
     return song;

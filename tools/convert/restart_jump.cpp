@@ -5,11 +5,10 @@
 
 #include "player/effect_command.h"
 #include "player/module_format.h"
+#include "tools/convert/cell_flow.h"
 #include "tools/convert/free_effect_column.h"
 
 namespace {
-
-constexpr uint8_t kPositionJump = 0xB, kPatternBreak = 0xD;
 
 // Whether the song, after its last row played, would run past the end of the order list (rather
 // than going back by a jump).
@@ -17,9 +16,9 @@ bool RunsOffTheEnd(const TrackerModule& song, const PlayedRow& last) {
     const TrackerPattern& pattern = song.patterns[last.pattern];
     bool leaves = last.row + 1 >= pattern.rows;
     for (uint32_t c = 0; c < song.channels; ++c) {
-        const uint8_t effect = pattern.cells[last.row * song.channels + c].effect;
-        if (effect == kPositionJump) return false;
-        if (effect == kPatternBreak) leaves = true;
+        const CellFlow f = FlowOf(song.format, pattern.cells[last.row * song.channels + c]);
+        if (f.jump) return false;
+        if (f.patternBreak) leaves = true;
     }
     if (!leaves) return false;
     for (size_t o = last.order + 1; o < song.orders.size(); ++o) {

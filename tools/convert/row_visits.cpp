@@ -1,8 +1,8 @@
 #include "tools/convert/row_visits.h"
 
+#include "tools/convert/cell_flow.h"
+
 namespace {
-constexpr uint8_t kExtended = 0xE;
-constexpr uint8_t kPatternLoop = 0x6, kPatternDelay = 0xE;  // sub-commands of Exy
 // Pattern loops nested in several channels multiply; this bounds the visits (more than an hour
 // of rows at the usual speeds).
 constexpr size_t kMaxVisits = 1u << 16;
@@ -25,11 +25,11 @@ std::vector<RowVisit> RowVisits(const TrackerModule& song, const std::vector<Pla
         }
         uint32_t delay = 0, next = i + 1;
         for (uint32_t c = 0; c < song.channels; ++c) {
-            const TrackerCell& cell = song.patterns[r.pattern].cells[r.row * song.channels + c];
-            if (cell.effect != kExtended) continue;
-            const uint32_t x = cell.param & 15u;
-            if (cell.param >> 4 == kPatternDelay && x > delay) delay = x;
-            if (cell.param >> 4 != kPatternLoop) continue;
+            const CellFlow f =
+                FlowOf(song.format, song.patterns[r.pattern].cells[r.row * song.channels + c]);
+            if (f.patternDelay > delay) delay = f.patternDelay;
+            if (!f.loop) continue;
+            const uint32_t x = f.loopCount;
             if (x == 0) {
                 loopStart[c] = i;
             } else if (loopsLeft[c] == 0 || --loopsLeft[c] > 0) {

@@ -1,5 +1,6 @@
 #include "tools/convert/sample_tuning.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -21,4 +22,11 @@ uint32_t XmAmigaSampleTuning(int finetune) {
 
 uint8_t XmAmigaFinetuneIndex(uint8_t e5Parameter) {
     return static_cast<uint8_t>((e5Parameter + 8) & 15);
+}
+
+LinearTuning LinearTuningFor(uint32_t c4Speed) {
+    const double semitones = 12.0 * std::log2(std::max<uint32_t>(c4Speed, 1) / kXmC4Rate);
+    const long whole = std::clamp(std::lround(semitones), -127L, 127L);
+    const long fine = std::clamp(std::lround((semitones - whole) * 128), -128L, 127L);
+    return LinearTuning{static_cast<uint32_t>(fine + 128), static_cast<int8_t>(whole)};
 }

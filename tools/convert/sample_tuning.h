@@ -15,3 +15,11 @@ uint32_t XmAmigaSampleTuning(int finetune);
 // FastTracker 2's E5x sets the finetune to x * 16 - 128; our AmigaMode takes the ProTracker
 // finetune index 0..15 (0..7, then -8..-1), whose steps of 1/8 semitone are the same.
 uint8_t XmAmigaFinetuneIndex(uint8_t e5Parameter);
+
+// LinearMode carries a C-4 rate (ScreamTracker family) as whole semitones and a finetune in
+// 1/128 semitone: the tuning is the finetune plus 128.
+struct LinearTuning {
+    uint32_t tuning = 128;
+    int8_t relativeNote = 0;
+};
+LinearTuning LinearTuningFor(uint32_t c4Speed);

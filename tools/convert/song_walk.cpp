@@ -3,10 +3,7 @@
 #include <set>
 #include <utility>
 
-namespace {
-constexpr uint8_t kPositionJump = 0xB, kPatternBreak = 0xD, kSpeedOrTempo = 0xF;
-constexpr uint8_t kFirstTempo = 32;  // Fxx below this sets the speed
-}  // namespace
+#include "tools/convert/cell_flow.h"
 
 std::vector<PlayedRow> WalkSong(const TrackerModule& song) {
     std::vector<PlayedRow> played;
@@ -24,18 +21,17 @@ std::vector<PlayedRow> WalkSong(const TrackerModule& song) {
         bool jump = false, brk = false;
         uint32_t jumpOrder = 0, breakRow = 0;
         for (uint32_t c = 0; c < song.channels; ++c) {
-            const TrackerCell& cell = song.patterns[p].cells[row * song.channels + c];
-            if (cell.effect == kSpeedOrTempo && cell.param >= kFirstTempo) tempo = cell.param;
-            if (cell.effect == kSpeedOrTempo && cell.param && cell.param < kFirstTempo)
-                speed = cell.param;
-            if (cell.effect == kPositionJump) {
+            const CellFlow f = FlowOf(song.format, song.patterns[p].cells[row * song.channels + c]);
+            if (f.tempo) tempo = f.tempo;
+            if (f.speed) speed = f.speed;
+            if (f.jump) {
                 jump = true;
-                jumpOrder = cell.param;
+                jumpOrder = f.jumpOrder;
                 breakRow = 0;  // a jump after a break goes on at row 0
             }
-            if (cell.effect == kPatternBreak) {
+            if (f.patternBreak) {
                 brk = true;
-                breakRow = (cell.param >> 4) * 10u + (cell.param & 15u);
+                breakRow = f.breakRow;
             }
         }
         played.push_back(PlayedRow{p, row, tempo, order, speed});

@@ -11,12 +11,9 @@ struct TrackerCell {
     uint8_t volume = 0;      // XM volume column byte as stored (0 = empty); MOD: always 0
     uint8_t effect = 0;      // effect number as the format numbers it (XM letters A..Z = 10..35)
     uint8_t param = 0;
+    // S3M, IT: the volume column holds `volume` (which may be 0); see the ScreamTracker block.
+    bool volumePresent = false;
 };
-
-// Impulse Tracker cells: the note column's cut and fade, and the volume column stored as its
-// byte plus one (0..212 become 1..213, 0 stays empty).
-constexpr uint8_t kTrackerNoteCut = 98;
-constexpr uint8_t kTrackerNoteFade = 99;
 
 struct TrackerPattern {
     uint32_t rows = 0;
@@ -31,20 +28,13 @@ struct TrackerEnvelopePoint {
 struct TrackerEnvelope {
     bool on = false, sustainOn = false, loopOn = false;
     uint8_t sustain = 0, loopStart = 0, loopEnd = 0;
-    std::vector<TrackerEnvelopePoint> points;  // at most 12
+    std::vector<TrackerEnvelopePoint> points;  // at most 12 (IT: 25)
+    // IT: the sustain loop's last point (`sustain` is its first; the same point for a sustain
+    // point).
+    uint8_t sustainEnd = 0;
 };
 
 enum class TrackerLoop { None, Forward, PingPong };
-
-// Impulse Tracker's own sample fields.
-struct ItSampleFields {
-    uint32_t rate = 8363;                          // Hz at which C-5 plays
-    uint8_t globalVolume = 64;                     // 0..64, scales every note of the sample
-    bool panningOn = false;                        // `panning` replaces the channel's on every note
-    uint32_t sustainStart = 0, sustainLength = 0;  // frames; the loop while the key is held
-    TrackerLoop sustainLoop = TrackerLoop::None;
-    bool stereo = false;  // the file held two channels, mixed down into data
-};
 
 struct TrackerSample {
     std::string name;
@@ -57,27 +47,18 @@ struct TrackerSample {
     int8_t finetune = 0;      // XM: -128..127 (1/128 semitone); MOD: -8..7 stored as x16
     uint8_t panning = 128;    // 0..255
     int8_t relativeNote = 0;  // semitones
-    ItSampleFields it;
+    // S3M, IT (see the ScreamTracker block below).
+    uint32_t c4Speed = 8363;     // the rate in Hz at which C-4 (note 49) plays
+    uint8_t globalVolume = 64;   // 0..64, scales the sample's notes
+    bool panningOn = false;      // IT: `panning` sets the channel's pan on every note
+    bool stereo = false;         // the file held two channels; `data` is their mix
+    uint32_t sustainStart = 0;   // IT sustain loop, frames
+    uint32_t sustainLength = 0;  // frames
+    TrackerLoop sustainLoop = TrackerLoop::None;
 };
 
 struct TrackerAutoVibrato {
     uint8_t type = 0, sweep = 0, depth = 0, rate = 0;
-};
-
-// Impulse Tracker's own instrument fields: what a channel does with the note it leaves when a
-// new one starts, and the instrument's parts our player has no equivalent for.
-struct ItInstrumentFields {
-    uint8_t newNoteAction = 0;  // 0 cut, 1 continue, 2 note off, 3 fade
-    uint8_t duplicateCheck = 0, duplicateAction = 0;
-    uint8_t globalVolume = 128;   // 0..128
-    bool panningOn = false;       // `defaultPanning` replaces the channel's on every note
-    uint8_t defaultPanning = 32;  // 0..64
-    uint8_t panSwing = 0, volumeSwing = 0;
-    bool pitchEnvelope = false, filterEnvelope = false, filter = false;
-    // Envelope sustain loops over more than one point (held on their first point here).
-    bool volumeSustainLoop = false, panningSustainLoop = false;
-    uint8_t envelopePointsDropped = 0;  // beyond the 12 an envelope holds here
-    int8_t noteShift[96] = {};          // semitones the keyboard moves each note by
 };
 
 struct TrackerInstrument {
@@ -87,19 +68,55 @@ struct TrackerInstrument {
     uint16_t fadeOut = 0;  // XM units (volume 0..32768 per tick)
     TrackerAutoVibrato vibrato;
     std::vector<TrackerSample> samples;
-    ItInstrumentFields it;
+    // IT (see the ScreamTracker block below).
+    uint8_t screamKeymap[120] = {};  // sample index (into samples) for notes 1..120
+    uint8_t noteMap[120] = {};       // the note (1..120) each note 1..120 plays; 0 = the same
+    TrackerEnvelope pitchEnvelope;   // IT pitch or filter envelope: reported, not played
+    bool filterEnvelope = false;     // pitchEnvelope is a filter envelope
+    uint8_t newNoteAction = 0;       // 0 cut, 1 continue, 2 note off, 3 note fade
+    uint8_t duplicateCheck = 0;      // 0 off, 1 note, 2 sample, 3 instrument
+    uint8_t duplicateAction = 0;     // 0 cut, 1 note off, 2 note fade
+    uint8_t globalVolume = 128;      // 0..128
+    uint8_t defaultPan = 32;         // 0..64, used when defaultPanOn
+    bool defaultPanOn = false;
+    uint8_t volumeSwing = 0, panSwing = 0;          // percent / 0..64: random variation per note
+    uint8_t filterCutoff = 0, filterResonance = 0;  // bit 7 set: the value applies
+    bool adlib = false;  // S3M: an AdLib (FM) instrument; it has no samples and is left out
 };
 
-enum class TrackerFormat { XM, MOD, IT };
+// ---------------------------------------------------------------------------------------------
+// The ScreamTracker family (S3M, IT). These fields are set by the S3M and IT readers only; XM and
+// MOD leave them at their defaults and keep the meaning given above.
+// - TrackerCell.note: 1..120 = C-0..B-9 (C-4 = 49, as XM numbers it), kTrackerNoteFade,
+//   kTrackerNoteCut, kTrackerNoteOff; 0 none.
+// - TrackerCell.effect: 1..26 = the letters A..Z as both formats number them (0 = none); param
+//   as stored, the S sub-command in its high nibble. scream_effect_mapping.h maps them.
+// - TrackerCell.volume with volumePresent: S3M a volume 0..64; IT the volume column's byte as
+//   stored (0..64 volume, 65..212 its commands, 128..192 panning).
+// - TrackerSample: `volume` 0..64 default volume, `c4Speed` its tuning (finetune and
+//   relativeNote stay 0), `loop`/`loopStart`/`loopLength` the loop; IT also `globalVolume`,
+//   `panning` (0..255) with `panningOn`, the sustain loop, and the auto-vibrato in the
+//   instrument's `vibrato` (IT samples carry their own; the reader keeps the main sample's).
+// - TrackerInstrument: S3M one per sample, keymap all 0 (every note plays samples[0]), no
+//   envelopes; an AdLib instrument has `adlib` set and no samples. IT instrument mode: screamKeymap
+//   and noteMap per note (keymap is not used); IT sample mode: one instrument per sample as S3M.
+//   `fadeOut` in IT units (0..1024 of 1024 per tick, x32 = XM units).
+// - TrackerChannel: one per pattern channel.
+// - TrackerModule: `initialTempo`, `initialSpeed` as stored; `globalVolume` 0..128 (S3M's 0..64
+//   doubled), `masterVolume` 0..128 (S3M: the low 7 bits), `linearPeriods` (IT linear slides;
+//   S3M false), the flags below.
+// ---------------------------------------------------------------------------------------------
+constexpr uint8_t kTrackerNoteFade = 253, kTrackerNoteCut = 254, kTrackerNoteOff = 255;
+constexpr uint8_t kScreamLastNote = 120;
 
-// Impulse Tracker's own song fields.
-struct ItSongFields {
-    uint16_t flags = 0;  // bit 2 instruments, 3 linear slides, 4 old effects, 5 compatible Gxx
-    uint8_t globalVolume = 128;           // 0..128
-    uint8_t mixVolume = 48;               // 0..128
-    std::vector<uint8_t> channelPanning;  // 0..64 per channel, 100 surround
-    std::vector<uint8_t> channelVolume;   // 0..64 per channel
+struct TrackerChannel {
+    uint8_t pan = 32;       // 0..64 (32 the centre)
+    bool surround = false;  // IT/S3M surround (pan 100 / XA4): played at the centre, reported
+    uint8_t volume = 64;    // IT initial channel volume 0..64; S3M 64
+    bool disabled = false;  // S3M channel setting bit 7 or unused; IT channel muted: not played
 };
+
+enum class TrackerFormat { XM, MOD, S3M, IT };
 
 struct TrackerModule {
     TrackerFormat format = TrackerFormat::XM;
@@ -113,5 +130,19 @@ struct TrackerModule {
     std::vector<uint8_t> orders;
     std::vector<TrackerPattern> patterns;
     std::vector<TrackerInstrument> instruments;
-    ItSongFields it;
+    // S3M, IT (see the ScreamTracker block above).
+    std::vector<TrackerChannel> channelSettings;
+    uint8_t globalVolume = 128;     // 0..128
+    uint8_t masterVolume = 128;     // 0..128
+    bool stereo = true;             // false: every channel plays at the centre
+    bool fastVolumeSlides = false;  // S3M: volume slides act on the row tick as well
+    bool amigaLimits = false;       // S3M: pitch slides stay within the Amiga periods
+    bool oldEffects = false;        // IT: old effects (vibrato depth, tremor, offset past end)
+    bool compatibleGxx = false;     // IT: Gxx keeps its own memory, not E/F's
+    bool instrumentMode = false;    // IT: notes play instruments (else samples directly)
 };
+
+// ScreamTracker family formats.
+inline bool IsScreamFormat(TrackerFormat format) {
+    return format == TrackerFormat::S3M || format == TrackerFormat::IT;
+}

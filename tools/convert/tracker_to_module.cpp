@@ -15,6 +15,8 @@
 #include "tools/convert/playable_tempo.h"
 #include "tools/convert/restart_jump.h"
 #include "tools/convert/sample_tuning.h"
+#include "tools/convert/scream_effect_mapping.h"
+#include "tools/convert/scream_effect_memory.h"
 #include "tools/convert/song_walk.h"
 #include "tools/convert/tempo_dither.h"
 
@@ -67,7 +69,9 @@ uint8_t MapTempo(uint8_t tempo, const std::string& where, ConversionReport& repo
 uint32_t SongFlagsFor(const TrackerModule& song) {
     uint32_t flags = CentredPanningCommand;  // panning parameters are 0..255 with 128 the centre
     if (song.format == TrackerFormat::MOD) return flags | AmigaLimits;  // AmigaMode
-    return flags | (song.linearPeriods ? LinearMode : 0);               // LinearMode or AmigaMode
+    if (song.amigaLimits) flags |= AmigaLimits;
+    if (song.fastVolumeSlides) flags |= RowTimeVolumeSlides;
+    return flags | (song.linearPeriods ? LinearMode : 0);  // LinearMode or AmigaMode
 }
 
 // For the linear pan law a set panning takes the pan that gives its ratio; a slide moves the pan
@@ -98,16 +102,31 @@ PatternCell MapCell(const TrackerModule& song, const TrackerCell& in, uint32_t p
     const ReportSite site = ReportSite::Row(pattern, row);
     PatternCell out{};
     out.instrument = in.instrument;
-    if (in.note == kTrackerKeyOff) {
+    const bool scream = IsScreamFormat(song.format);
+    const uint8_t lastNote = scream ? kScreamLastNote : kTrackerLastNote;
+    // A ScreamTracker note cut (S3M instruments have no envelope) stops the note as a key-off
+    // does.
+    if (song.format == TrackerFormat::IT && in.note == kTrackerNoteCut) {
+        // IT's note cut silences the note at once (its released notes play on): volume 0.
+        out.volume = 0;
+        out.effect1 = CellVolumeFlag;
+    } else if (scream ? in.note >= kTrackerNoteFade : in.note == kTrackerKeyOff) {
         out.note = NoteOff;
-    } else if (in.note == kTrackerNoteFade) {
-        out.note = NoteOff;
-        report.note("note fade (released instead: its sustain ends too)", where, site);
-    } else if (in.note >= 1 && in.note <= kTrackerLastNote) {
+        if (song.format == TrackerFormat::IT && in.note == kTrackerNoteFade)
+            report.note("note fade (a release: it ends the sustain as well)", where, site);
+    } else if (in.note >= 1 && in.note <= lastNote) {
         out.note = static_cast<uint8_t>(in.note + (AmigaPeriods(song) ? kAmigaNoteOffset : 0));
     }
 
     MappedEffect columns[2];
+    if (scream && in.volumePresent && in.volume <= 64 && !out.effect1) {
+        out.volume = ScaleVolume(in.volume);
+        out.effect1 = CellVolumeFlag;
+    }
+    if (song.format == TrackerFormat::IT && in.volumePresent && in.volume > 64) {
+        columns[0] = MapItVolumeColumn(in.volume).effect;
+        if (columns[0].unsupported) report.note(columns[0].unsupported, where, site);
+    }
     if (song.format == TrackerFormat::XM && in.volume) {
         const MappedVolumeColumn v = MapXmVolumeColumn(in.volume);
         if (v.hasVolume) {
@@ -116,29 +135,18 @@ PatternCell MapCell(const TrackerModule& song, const TrackerCell& in, uint32_t p
         }
         columns[0] = v.effect;
     }
-    if (song.format == TrackerFormat::IT && in.volume) {
-        const MappedVolumeColumn v = MapItVolumeColumn(static_cast<uint8_t>(in.volume - 1));
-        if (v.hasVolume) {
-            out.volume = v.volume;
-            out.effect1 = CellVolumeFlag;
-        }
-        if (v.effect.unsupported) report.note(v.effect.unsupported, where, site);
-        columns[0] = v.effect;
-    }
-    // A note cut silences the channel at once, whatever the volume column says.
-    if (in.note == kTrackerNoteCut) {
-        out.volume = 0;
-        out.effect1 = CellVolumeFlag;
-    }
     if (in.effect || in.param) {
-        MappedEffect e = MapPatternEffect(song.format, in.effect, in.param);
+        MappedEffect e = scream ? MapScreamEffect(ScreamDialect::Of(song), in.effect, in.param)
+                                : MapPatternEffect(song.format, in.effect, in.param);
         if (e.unsupported) report.note(e.unsupported, where, site);
         if (e.command == static_cast<uint8_t>(EffectCommand::SetTempo))
             e.param = MapTempo(e.param, where, report);
         // In AmigaMode the finetune command takes the player's own rate table (ProTracker's rates
         // at our clock), which neither the PAL clock nor FastTracker 2's finetune steps reproduce
         // exactly.
-        if (e.command == static_cast<uint8_t>(EffectCommand::SetFinetune) && AmigaPeriods(song)) {
+        // (S3M's finetunes are the player's own rates.)
+        if (e.command == static_cast<uint8_t>(EffectCommand::SetFinetune) && AmigaPeriods(song) &&
+            !scream) {
             if (song.format == TrackerFormat::MOD) {
                 report.note(
                     "E5x set finetune (plays about 16 cents sharp: the player's finetune rates are "
@@ -214,9 +222,24 @@ ModuleSample MapSample(const TrackerModule& song, const TrackerSample& in, PanLa
     } else {
         out = ModuleSample::Pcm8(std::vector<int8_t>(data.begin(), data.end()), kDefaultRate);
     }
-    out.defaultVolume = ScaleVolume(in.volume);
+    out.defaultVolume = ScaleVolume(in.volume * std::min<uint32_t>(in.globalVolume, 64) / 64);
     out.relativeNote = in.relativeNote;
-    if (song.format == TrackerFormat::MOD) {
+    if (IsScreamFormat(song.format)) {
+        // The channel carries the panning, unless an IT sample sets its own on every note; the
+        // tuning is the C-4 rate.
+        out.defaultPanning = 0;
+        if (in.panningOn)
+            out.defaultPanning =
+                static_cast<int8_t>(law == PanLaw::Linear ? OurPanFor(PanPosition(in.panning))
+                                                          : static_cast<int>(in.panning) - 128);
+        if (song.linearPeriods) {
+            const LinearTuning t = LinearTuningFor(in.c4Speed);
+            out.tuning = t.tuning;
+            out.relativeNote = t.relativeNote;
+        } else {
+            out.tuning = in.c4Speed;
+        }
+    } else if (song.format == TrackerFormat::MOD) {
         out.tuning = ModSampleTuning(in.finetune / 16);
         out.defaultPanning = 0;
     } else {
@@ -250,7 +273,13 @@ void MapInstruments(const TrackerModule& song, PanLaw law, ModuleContent& out,
         const TrackerInstrument& in = song.instruments[i];
         Instrument ins{};
         const size_t first = out.samples.size();
-        for (const TrackerSample& s : in.samples) out.samples.push_back(MapSample(song, s, law));
+        for (const TrackerSample& s : in.samples) {
+            out.samples.push_back(MapSample(song, s, law));
+            if (s.stereo)
+                report.note("stereo sample (its two channels mixed into one)",
+                            "instrument " + std::to_string(i + 1),
+                            ReportSite::OfInstrument(static_cast<uint32_t>(i + 1)));
+        }
         if (in.samples.empty() && emptySample < 0) {
             emptySample = static_cast<int>(out.samples.size());
             out.samples.push_back(ModuleSample::Empty());
@@ -260,21 +289,21 @@ void MapInstruments(const TrackerModule& song, PanLaw law, ModuleContent& out,
             uint32_t sample = static_cast<uint32_t>(emptySample);
             if (!in.samples.empty())
                 sample = static_cast<uint32_t>(
-                    first + in.keymap[std::min<uint32_t>(n, kTrackerLastNote) - 1]);
+                    first + (IsScreamFormat(song.format)
+                                 ? in.screamKeymap[std::min<uint32_t>(n, kScreamLastNote) - 1]
+                                 : in.keymap[std::min<uint32_t>(n, kTrackerLastNote) - 1]));
             ins.sampleMap[n - 1] = static_cast<uint16_t>(sample);
         }
         ins.fadeOut = in.fadeOut;
         const std::string where = "instrument " + std::to_string(i + 1);
         const ReportSite site = ReportSite::OfInstrument(static_cast<uint32_t>(i + 1));
         TrackerEnvelope volume = in.volumeEnvelope, panning = in.panningEnvelope;
-        // XM instruments set the channel panning to their sample's on every note, IT ones where
-        // the instrument or its sample says so.
+        // XM instruments set the channel's panning to their sample's on every note; IT ones
+        // where the instrument or sample says so.
         const bool notePans = song.format == TrackerFormat::XM ||
                               (song.format == TrackerFormat::IT &&
-                               (in.it.panningOn || std::any_of(in.samples.begin(), in.samples.end(),
-                                                               [](const TrackerSample& s) {
-                                                                   return s.it.panningOn;
-                                                               })));
+                               std::any_of(in.samples.begin(), in.samples.end(),
+                                           [](const TrackerSample& s) { return s.panningOn; }));
         const bool xmSamples = notePans && !in.samples.empty();
         if (law == PanLaw::Linear && xmSamples) {
             const LinearEnvelopes linear = LinearLawEnvelopes(in, MainSample(in).panning);
@@ -308,6 +337,8 @@ void MapInstruments(const TrackerModule& song, PanLaw law, ModuleContent& out,
             MapEnvelope(panning, true, law, ins.panningEnvelopePoints, ins.panningPointCount,
                         ins.panningSustainPoint, ins.panningLoopStart, ins.panningLoopEnd);
         if (in.vibrato.depth && in.vibrato.rate) report.note("auto-vibrato", where, site);
+        if (in.adlib)
+            report.note("AdLib instrument (left out: its notes play nothing)", where, site);
         out.instruments.push_back(ins);
     }
 }
@@ -337,13 +368,49 @@ void NoteSampleSwaps(const TrackerModule& song, const std::vector<PlayedRow>& pl
     }
 }
 
+// The channels' panning (0..64 each, or all at the centre in a mono song) and the global
+// volume, 0..128. Under the linear law the level of the nearer side goes into the global volume:
+// one level for the song, the mean of the channels' when their pans differ.
+void MapScreamChannels(const TrackerModule& song, PanLaw law, ModuleContent& out,
+                       ConversionReport& report) {
+    double levels = 0;
+    uint32_t counted = 0;
+    bool differ = false;
+    for (uint32_t c = 0; c < song.channels && c < song.channelSettings.size(); ++c) {
+        const TrackerChannel& channel = song.channelSettings[c];
+        if (channel.surround)
+            report.note("surround panning (played at the centre)",
+                        "channel " + std::to_string(c + 1));
+        const uint32_t pan255 =
+            song.stereo && !channel.surround ? std::min<uint32_t>(channel.pan * 4u, 255) : 128;
+        const double position = PanPosition(pan255);
+        int pan = static_cast<int>(std::lround((position * 2 - 1) * kHardPan));
+        if (law == PanLaw::Linear) {
+            pan = OurPanFor(position);
+            const double level = LinearLevel(position);
+            if (counted && std::fabs(level - levels / counted) > 0.005) differ = true;
+            levels += level;
+            ++counted;
+        }
+        out.channelDefaults[c] = static_cast<int8_t>(pan);
+    }
+    double global = std::min<uint32_t>(song.globalVolume, 128) / 128.0;
+    if (counted) global *= levels / counted;
+    if (differ)
+        report.note(
+            "channels panned to different sides under the linear pan law (their level is the "
+            "channels' mean)",
+            "song start");
+    out.initialGlobalVolume = static_cast<uint8_t>(std::lround(255 * global));
+}
+
 }  // namespace
 
 ModuleContent TrackerToModule(const TrackerModule& source, ConversionReport& report,
                               const ConversionOptions& options) {
-    TrackerModule adapted;
-    if (source.format == TrackerFormat::IT) adapted = AdaptItSong(source, report);
-    const TrackerModule& song = source.format == TrackerFormat::IT ? adapted : source;
+    const bool it = source.format == TrackerFormat::IT;
+    const TrackerModule adapted = it ? AdaptItSong(source, report) : TrackerModule();
+    const TrackerModule& song = it ? adapted : source;
     if (song.channels == 0 || song.channels > MaxChannelCount)
         throw FormatError("the song has " + std::to_string(song.channels) +
                           " channels; at most 64 fit");
@@ -351,18 +418,24 @@ ModuleContent TrackerToModule(const TrackerModule& source, ConversionReport& rep
         throw FormatError("the song has " + std::to_string(song.patterns.size()) +
                           " patterns; at most 253 fit");
 
+    const bool scream = IsScreamFormat(song.format);
     ModuleContent out;
     out.songFlags = SongFlagsFor(song);
-    out.memoryMaskA = MemoryMaskAFor(song.format);
-    out.memoryMaskB = MemoryMaskBFor(song.format);
+    out.memoryMaskA =
+        scream ? ScreamMemoryMaskA(ScreamDialect::Of(song)) : MemoryMaskAFor(song.format);
+    out.memoryMaskB =
+        scream ? ScreamMemoryMaskB(ScreamDialect::Of(song)) : MemoryMaskBFor(song.format);
     out.instrumentFlags = 0;  // an instrument without a note resets the volume and replays nothing
     out.channelCount = song.channels;
     out.initialGlobalVolume = 255;
     out.initialSpeed = song.initialSpeed;
     out.initialTempo = MapTempo(song.initialTempo, "song start", report);
 
-    for (size_t p = 0; p < song.patterns.size(); ++p) {
-        const TrackerPattern& in = song.patterns[p];
+    const std::vector<PlayedRow> played = WalkSong(song);
+    const std::vector<TrackerPattern> patterns =
+        scream ? ResolveScreamMemory(song, played, report) : song.patterns;
+    for (size_t p = 0; p < patterns.size(); ++p) {
+        const TrackerPattern& in = patterns[p];
         uint32_t rows = in.rows;
         if (rows > MaxPatternRows) {
             report.note("pattern longer than 255 rows (cut to 255)",
@@ -372,9 +445,17 @@ ModuleContent TrackerToModule(const TrackerModule& source, ConversionReport& rep
         ModulePattern pattern = ModulePattern::Empty(rows, song.channels);
         for (uint32_t r = 0; r < rows; ++r) {
             for (uint32_t c = 0; c < song.channels; ++c) {
+                TrackerCell cell = in.cells[r * song.channels + c];
+                if (scream && c < song.channelSettings.size() && song.channelSettings[c].disabled &&
+                    (cell.note || cell.instrument)) {
+                    // A disabled channel is silent; its effects still steer the song.
+                    report.note("note on a disabled channel (left out)", Place(p, r, c),
+                                ReportSite::Row(static_cast<uint32_t>(p), r));
+                    cell.note = cell.instrument = 0;
+                    cell.volumePresent = false;
+                }
                 pattern.cell(r, c, song.channels) =
-                    MapCell(song, in.cells[r * song.channels + c], static_cast<uint32_t>(p), r, c,
-                            options.panLaw, report);
+                    MapCell(song, cell, static_cast<uint32_t>(p), r, c, options.panLaw, report);
             }
         }
         out.patterns.push_back(std::move(pattern));
@@ -401,16 +482,8 @@ ModuleContent TrackerToModule(const TrackerModule& source, ConversionReport& rep
             out.initialGlobalVolume =
                 static_cast<uint8_t>(std::lround(255 * LinearLevelAtOurPan(side)));
     }
-    if (song.format == TrackerFormat::IT) {
-        for (uint32_t c = 0; c < song.channels; ++c) {
-            const int pan = ItChannelPan(song.it.channelPanning[c]);
-            out.channelDefaults[c] = static_cast<int8_t>(
-                options.panLaw == PanLaw::Linear && pan ? OurPanFor((pan + 127) / 254.0) : pan);
-        }
-        out.initialGlobalVolume = static_cast<uint8_t>(std::min(255, song.it.globalVolume * 2));
-    }
+    if (scream) MapScreamChannels(song, options.panLaw, out, report);
     MapInstruments(song, options.panLaw, out, report);
-    const std::vector<PlayedRow> played = WalkSong(song);
     DitherTempo(song, played, out, report);
     JumpToRestartPosition(song, played, out, report);
     if (song.format == TrackerFormat::MOD) NoteSampleSwaps(song, played, report);

@@ -1,5 +1,5 @@
 #pragma once
-// Maps a tracker song (XM or MOD, as read) onto a VXmu module description for the writer.
+// Maps a tracker song (XM, MOD, S3M or IT, as read) onto a VXmu module description for the writer.
 #include "tools/common/module_writer.h"
 #include "tools/convert/conversion_options.h"
 #include "tools/convert/conversion_report.h"

@@ -8,7 +8,7 @@
 namespace {
 
 constexpr char Usage[] =
-    "usage: vxconvert IN.(xm|mod) -o OUT.vxm [--stereo-separation PERCENT] [--pan-law "
+    "usage: vxconvert IN.(xm|s3m|it|mod) -o OUT.vxm [--stereo-separation PERCENT] [--pan-law "
     "ours|linear] [--report]\n";
 
 int UsageError(std::FILE* err, const std::string& message) {
