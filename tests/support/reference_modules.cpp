@@ -21,8 +21,9 @@ std::vector<std::string> ReferenceModuleFiles(const std::string& dir) {
     if (DIR* d = opendir(dir.c_str())) {
         while (dirent* e = readdir(d)) {
             const std::string name = e->d_name;
-            const std::string ext = name.size() > 4 ? name.substr(name.size() - 4) : "";
-            if (ext == ".mod" || (name.size() > 3 && name.substr(name.size() - 3) == ".xm"))
+            const size_t dot = name.rfind('.');
+            const std::string ext = dot == std::string::npos ? "" : name.substr(dot);
+            if (ext == ".xm" || ext == ".mod" || ext == ".s3m" || ext == ".it")
                 names.push_back(name);
         }
         closedir(d);

@@ -125,7 +125,6 @@ PatternCell MapCell(const TrackerModule& song, const TrackerCell& in, uint32_t p
     }
     if (song.format == TrackerFormat::IT && in.volumePresent && in.volume > 64) {
         columns[0] = MapItVolumeColumn(in.volume).effect;
-        if (columns[0].unsupported) report.note(columns[0].unsupported, where, site);
     }
     if (song.format == TrackerFormat::XM && in.volume) {
         const MappedVolumeColumn v = MapXmVolumeColumn(in.volume);
@@ -432,8 +431,9 @@ ModuleContent TrackerToModule(const TrackerModule& source, ConversionReport& rep
     out.initialTempo = MapTempo(song.initialTempo, "song start", report);
 
     const std::vector<PlayedRow> played = WalkSong(song);
-    const std::vector<TrackerPattern> patterns =
+    std::vector<TrackerPattern> patterns =
         scream ? ResolveScreamMemory(song, played, report) : song.patterns;
+    if (it) patterns = ResolveItVolumeColumnMemory(song, std::move(patterns), played);
     for (size_t p = 0; p < patterns.size(); ++p) {
         const TrackerPattern& in = patterns[p];
         uint32_t rows = in.rows;
