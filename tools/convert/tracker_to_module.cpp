@@ -10,6 +10,7 @@
 #include "tools/convert/byte_reader.h"
 #include "tools/convert/effect_mapping.h"
 #include "tools/convert/it_instruments.h"
+#include "tools/convert/it_portamento_start.h"
 #include "tools/convert/it_volume_column.h"
 #include "tools/convert/pan_law.h"
 #include "tools/convert/playable_tempo.h"
@@ -433,7 +434,10 @@ ModuleContent TrackerToModule(const TrackerModule& source, ConversionReport& rep
     const std::vector<PlayedRow> played = WalkSong(song);
     std::vector<TrackerPattern> patterns =
         scream ? ResolveScreamMemory(song, played, report) : song.patterns;
-    if (it) patterns = ResolveItVolumeColumnMemory(song, std::move(patterns), played);
+    if (it) {
+        patterns = ResolveItVolumeColumnMemory(song, std::move(patterns), played);
+        StartPortamentoNotes(song, patterns, played);
+    }
     for (size_t p = 0; p < patterns.size(); ++p) {
         const TrackerPattern& in = patterns[p];
         uint32_t rows = in.rows;
