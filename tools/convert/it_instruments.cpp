@@ -90,6 +90,7 @@ void SeparateTranspositions(TrackerInstrument& ins) {
         auto found = copies.find(key);
         if (found == copies.end()) {
             TrackerSample copy = ins.samples[ins.screamKeymap[n]];
+            copy.stereo = false;  // reported once, for the sample itself
             copy.c4Speed = static_cast<uint32_t>(
                 std::min(std::lround(copy.c4Speed * std::exp2(shift / 12.0)), 0x7FFFFFFFL));
             ins.samples.push_back(std::move(copy));

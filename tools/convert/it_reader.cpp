@@ -94,8 +94,10 @@ RawPattern ReadPattern(const uint8_t* data, size_t size, uint32_t offset, size_t
         TrackerCell& prior = last[channel];
         if (mask & 0x01) prior.note = NoteOf(in.u8("pattern cell"));
         if (mask & 0x02) prior.instrument = in.u8("pattern cell");
-        if (mask & 0x04)
-            prior.volume = static_cast<uint8_t>(std::min(in.u8("pattern cell"), uint8_t{212}) + 1);
+        if (mask & 0x04) {
+            prior.volume = in.u8("pattern cell");
+            prior.volumePresent = true;
+        }
         if (mask & 0x08) {
             prior.effect = in.u8("pattern cell");
             prior.param = in.u8("pattern cell");
@@ -104,7 +106,7 @@ RawPattern ReadPattern(const uint8_t* data, size_t size, uint32_t offset, size_t
         if (mask & 0x22) cell.instrument = prior.instrument;
         if (mask & 0x44) {
             cell.volume = prior.volume;
-            cell.volumePresent = true;
+            cell.volumePresent = prior.volumePresent;
         }
         if (mask & 0x88) {
             cell.effect = prior.effect;
