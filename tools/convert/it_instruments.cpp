@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -27,23 +28,20 @@ void ScaleData(TrackerSample& s, uint32_t instrumentVolume) {
     s.sixteenBit = true;
 }
 
-void AdaptSample(TrackerSample& s, const TrackerInstrument& ins, bool instrumentMode,
-                 const std::string& where, const ReportSite& site, ConversionReport& report) {
+// Returns what the sample's sustain loop becomes, for the report; null without one.
+const char* AdaptSample(TrackerSample& s, const TrackerInstrument& ins, bool instrumentMode) {
     ScaleData(s, instrumentMode ? ins.globalVolume : kFullInstrumentVolume);
     if (ins.defaultPanOn) {
         s.panning = static_cast<uint8_t>(std::min(ins.defaultPan * 4, 255));
         s.panningOn = true;
     }
-    if (s.data.empty() || s.sustainLoop == TrackerLoop::None) return;
-    if (s.loop == TrackerLoop::None) {
-        s.loop = s.sustainLoop;
-        s.loopStart = s.sustainStart;
-        s.loopLength = s.sustainLength;
-        report.note("sample sustain loop (plays on after the note's release)", where, site);
-    } else {
-        report.note("sample sustain loop beside a loop (the loop plays from the start)", where,
-                    site);
-    }
+    if (s.data.empty() || s.sustainLoop == TrackerLoop::None) return nullptr;
+    if (s.loop != TrackerLoop::None)
+        return "sample sustain loop beside a loop (the loop plays from the start)";
+    s.loop = s.sustainLoop;
+    s.loopStart = s.sustainStart;
+    s.loopLength = s.sustainLength;
+    return "sample sustain loop (plays on after the note's release)";
 }
 
 // Our envelopes hold a sustain point, not a sustain loop, and at most 12 points.
@@ -145,8 +143,12 @@ TrackerModule AdaptItSong(const TrackerModule& song, ConversionReport& report) {
         const std::string where =
             (song.instrumentMode ? "instrument " : "sample ") + std::to_string(i + 1);
         const ReportSite site = ReportSite::OfInstrument(static_cast<uint32_t>(i + 1));
-        for (TrackerSample& s : ins.samples)
-            AdaptSample(s, ins, song.instrumentMode, where, site, report);
+        std::set<std::string> sustainLoops;  // one line per instrument
+        for (TrackerSample& s : ins.samples) {
+            if (const char* feature = AdaptSample(s, ins, song.instrumentMode))
+                sustainLoops.insert(feature);
+        }
+        for (const std::string& feature : sustainLoops) report.note(feature, where, site);
         ReportInstrument(ins, where, site, report);
         AdaptEnvelope(ins.volumeEnvelope, where, site, report);
         AdaptEnvelope(ins.panningEnvelope, where, site, report);
