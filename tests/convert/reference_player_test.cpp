@@ -30,6 +30,12 @@ constexpr double kMedianFloor = 0.985;
 
 #ifndef _WIN32  // the reference players run on the native build only
 
+// tomatoes_ihavenotomatoes.it is the song where the references agree least (0.845). They part on
+// its channel 2 from 20 to 45 s: tone portamentos with instrument numbers over a ping-pong looped
+// sample, where xmp and openmpt123 agree at 0.54 (0.93 with the portamentos taken out). Ours
+// follows xmp there (0.94 against it, 0.59 against openmpt123): its portamento is the plain
+// per-tick slide toward the target on the sample that keeps playing, as our player's is.
+
 // Songs that differ from the references for a reason named here, and the gap they keep instead.
 struct KnownDifference {
     const char* module;
