@@ -11,13 +11,13 @@
 
 namespace {
 
-constexpr size_t kHeaderSize = 192;
 constexpr uint32_t kMaxChannels = 64;
 constexpr uint16_t kMaxOrders = 256, kMaxInstruments = 255, kMaxSamples = 255, kMaxPatterns = 256;
 constexpr uint8_t kOrderSkip = 254, kOrderEnd = 255;
 constexpr uint16_t kFlagStereo = 0x01, kFlagInstruments = 0x04, kFlagLinear = 0x08,
                    kFlagOldEffects = 0x10, kFlagCompatibleGxx = 0x20;
 constexpr uint8_t kSurround = 100;
+constexpr uint32_t kDefaultC4Speed = 8363;
 constexpr uint8_t kNoSample = 0xFF;  // a key of the keyboard that plays nothing
 constexpr uint8_t kChannelDisabled = 0x80;
 constexpr uint8_t kItNoteOff = 255, kItNoteCut = 254, kItFirstFade = 120;
@@ -147,8 +147,10 @@ void ReadSampleData(const uint8_t* data, size_t size, TrackerSample& s, uint32_t
     const uint32_t sides = (flags & kSampleStereo) ? 2 : 1;
     std::vector<int16_t> all;
     if (flags & kSampleCompressed) {
+        // A compressed value takes at least one bit.
+        if (pointer > size || static_cast<uint64_t>(frames) * sides > (size - pointer) * 8ull)
+            Malformed("compressed sample data is shorter than its length asks", header);
         size_t at = pointer;
-        all.reserve(static_cast<size_t>(frames) * sides);
         for (uint32_t side = 0; side < sides; ++side)
             at = DecompressItSample(data, size, at, frames,
                                     ItCompression{s.sixteenBit, (cvt & kDelta) != 0}, all);
@@ -195,7 +197,8 @@ TrackerSample ReadSample(const uint8_t* data, size_t size, uint32_t offset, size
     const uint32_t frames = in.u32le("sample header");
     const uint32_t loopStart = in.u32le("sample header"), loopEnd = in.u32le("sample header");
     // IT plays C-5 (our note 61) at this rate; the model keeps the rate of C-4, an octave lower.
-    s.c4Speed = (in.u32le("sample header") + 1) / 2;
+    const uint32_t rate = in.u32le("sample header");
+    s.c4Speed = rate ? static_cast<uint32_t>((rate + 1ull) / 2) : kDefaultC4Speed;
     const uint32_t sustainStart = in.u32le("sample header"), sustainEnd = in.u32le("sample header");
     const uint32_t pointer = in.u32le("sample header");
     s.panningOn = pan & 0x80;

@@ -124,9 +124,8 @@ PatternCell MapCell(const TrackerModule& song, const TrackerCell& in, uint32_t p
         out.volume = ScaleVolume(in.volume);
         out.effect1 = CellVolumeFlag;
     }
-    if (song.format == TrackerFormat::IT && in.volumePresent && in.volume > 64) {
+    if (song.format == TrackerFormat::IT && in.volumePresent && in.volume > 64)
         columns[0] = MapItVolumeColumn(in.volume).effect;
-    }
     if (song.format == TrackerFormat::XM && in.volume) {
         const MappedVolumeColumn v = MapXmVolumeColumn(in.volume);
         if (v.hasVolume) {
