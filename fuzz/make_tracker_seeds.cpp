@@ -1,7 +1,7 @@
-// Writes small XM, MOD and IT files, the seeds of the converter fuzz target, into the directory
-// given as argument: every header field, cell packing, envelope, loop and sample width the readers
-// know. Given a folder of reference songs as well, it adds the IT songs' headers: everything before
-// their sample data, with the samples marked as holding none.
+// Writes small XM, S3M, MOD and IT files, the seeds of the converter fuzz target, into the
+// directory given as argument: every header field, cell packing, envelope, loop and sample width
+// the readers know. Given a folder of reference songs as well, it adds the IT songs' headers:
+// everything before their sample data, with the samples marked as holding none.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +11,7 @@
 
 #include "tests/support/byte_writer.h"
 #include "tests/support/it_writer.h"
+#include "tests/support/s3m_writer.h"
 
 namespace {
 
@@ -264,6 +265,55 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
     return bytes;
 }
 
+// Every effect letter and S sub-command with and without a parameter, the note cut, volumes;
+// 8-bit looped, 16-bit stereo and AdLib instruments; order markers, a pan table and a disabled
+// channel. `screamTracker` picks ScreamTracker 3.00 (fast slides, Amiga limits, unsigned mono
+// samples) or Impulse Tracker (signed samples, stereo).
+std::vector<uint8_t> S3m(bool screamTracker) {
+    S3mSong song;
+    std::vector<std::vector<S3mCell>> rows(64);
+    for (uint8_t letter = 1; letter <= 27; ++letter) {
+        for (uint8_t param : {0x00, 0x12, 0xF3, 0xB1}) {
+            S3mCell c;
+            c.channel = static_cast<uint8_t>(letter % 4);
+            c.effect = letter;
+            c.param = letter == 19 ? static_cast<uint8_t>(param ^ (letter << 4)) : param;
+            c.note = param == 0x12 ? S3mNote(letter % 10, letter % 12) : 255;
+            c.instrument = param == 0x12 ? static_cast<uint8_t>(letter % 4) : 0;
+            c.volume = param == 0xF3 ? letter * 3 : -1;
+            rows[(letter * 2 + param) % 64].push_back(c);
+        }
+    }
+    S3mCell cut;
+    cut.note = 254;
+    rows[1].push_back(cut);
+    song.patterns = {rows, {}};
+    song.orders = {0, 254, 1, 255, 0};
+    S3mSampleSpec looped;
+    looped.frames = {0, 40, 80, 40, 0, -40, -80, -40};
+    looped.loopStart = 2;
+    looped.loopEnd = 8;
+    looped.c4Speed = 22050;
+    S3mSampleSpec wide;
+    wide.sixteenBit = true;
+    wide.stereo = !screamTracker;
+    wide.frames = {1000, -1000, 30000, -32768, 5, 6};
+    S3mSampleSpec adlib;
+    adlib.type = 2;
+    song.instruments = {looped, wide, adlib};
+    song.channelSettings = {0, 8, 0x81, 9};
+    if (screamTracker) {
+        song.tracker = 0x1300;
+        song.flags = 0x10;
+        song.master = 0x30;
+    } else {
+        song.tracker = 0x3210;
+        song.sampleFormat = 1;
+        song.pans = {0x20, 0x2F, 0x27, 0x08};
+    }
+    return WriteS3m(song);
+}
+
 bool Write(const std::string& directory, const std::string& name,
            const std::vector<uint8_t>& bytes) {
     const std::string path = directory + "/" + name;
@@ -283,6 +333,8 @@ int main(int argc, char** argv) {
     bool ok = Write(argv[1], "linear.xm", Xm(true)) && Write(argv[1], "amiga.xm", Xm(false)) &&
               Write(argv[1], "four.mod", Mod("M.K.", 4)) &&
               Write(argv[1], "eight.mod", Mod("8CHN", 8)) &&
+              Write(argv[1], "screamtracker.s3m", S3m(true)) &&
+              Write(argv[1], "impulse.s3m", S3m(false)) &&
               Write(argv[1], "samples.it", WriteIt(ItSong(false, true))) &&
               Write(argv[1], "instruments.it", WriteIt(ItSong(true, false)));
     DIR* references = argc == 3 ? opendir(argv[2]) : nullptr;

@@ -3,9 +3,9 @@
 # UndefinedBehaviorSanitizer) and runs them:
 #   module_loader_fuzz     the module loader, seeded with modules made by the module writer
 #   module_playback_fuzz   modules that load are played through the sound chain, same seeds
-#   tracker_convert_fuzz   vxconvert's readers and mapping, seeded with small XM, MOD and IT
-#                          files written at run time and, when present, the reference songs (of
-#                          the IT songs their headers)
+#   tracker_convert_fuzz   vxconvert's readers and mapping, seeded with small XM, S3M, MOD and
+#                          IT files written at run time and, when present, the reference songs
+#                          (of the IT songs their headers)
 # First replays the kept regression inputs (fuzz/regressions/TARGET/), then fuzzes.
 #
 # usage: fuzz/run.sh [SECONDS] [BUILD_DIR]          the targets one after the other, SECONDS in all
@@ -50,7 +50,7 @@ if [ "${VX_FUZZ_PREBUILT:-0}" != 1 ]; then
     fi
     reference=${VX_REF_MODULES:-$root/../shared/ref-modules}
     "$out/bin/make_tracker_seeds" "$out/tracker_seeds" "$reference"
-    for song in "$reference"/*.xm "$reference"/*.mod; do
+    for song in "$reference"/*.xm "$reference"/*.s3m "$reference"/*.mod; do
         if [ -f "$song" ]; then cp "$song" "$out/tracker_seeds/"; fi
     done
 fi

@@ -1,6 +1,6 @@
-// libFuzzer target: ConvertTrackerFile on arbitrary bytes, which recognises XM or MOD, reads the
-// song, maps it and builds the module. A file is either refused with a message or converted into
-// an image that the loader's checks accept; sanitizers report everything else.
+// libFuzzer target: ConvertTrackerFile on arbitrary bytes, which recognises XM, S3M or MOD, reads
+// the song, maps it and builds the module. A file is either refused with a message or converted
+// into an image that the loader's checks accept; sanitizers report everything else.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>

@@ -14,10 +14,11 @@ constexpr uint8_t kModuleType = 16;
 constexpr size_t kChannelSlots = 32;
 constexpr uint32_t kRows = 64;
 constexpr uint32_t kMaxOrders = 256;
-constexpr uint32_t kMaxInstruments = 99;
-constexpr uint32_t kMaxPatterns = 253;  // 254 and 255 are order markers
+constexpr uint32_t kMaxInstruments = 255;  // a cell's instrument byte reaches no further
+constexpr uint32_t kMaxPatterns = 253;     // 254 and 255 are order markers
 constexpr uint16_t kAmigaLimitsFlag = 0x10, kFastSlidesFlag = 0x40;
 constexpr uint16_t kTrackerFastSlides = 0x1300;  // ScreamTracker 3.00 always slides on tick 0
+constexpr uint16_t kScreamTrackerId = 1;         // the high nibble of the tracker version
 constexpr uint8_t kUnusedChannel = 255, kDisabledChannel = 0x80;
 constexpr uint8_t kDefaultPanTable = 252;
 constexpr uint8_t kPanGiven = 0x20;
@@ -196,7 +197,7 @@ TrackerModule ReadS3m(const uint8_t* data, size_t size) {
     const uint16_t sampleFormat = in.u16le("sample format");
     if (orderCount > kMaxOrders) Fail(0x20, std::to_string(orderCount) + " orders (at most 256)");
     if (instrumentCount > kMaxInstruments)
-        Fail(0x22, std::to_string(instrumentCount) + " instruments (at most 99)");
+        Fail(0x22, std::to_string(instrumentCount) + " instruments (at most 255)");
     if (patternCount > kMaxPatterns)
         Fail(0x24, std::to_string(patternCount) + " patterns (at most 253)");
     in.skip(4, "signature");
@@ -210,11 +211,15 @@ TrackerModule ReadS3m(const uint8_t* data, size_t size) {
     const uint8_t defaultPan = in.u8("default panning");
     in.skip(10, "reserved bytes");
     const uint8_t* settings = in.take(kChannelSlots, "channel settings");
-    song.tag = "ScreamTracker " + std::to_string(tracker >> 12 & 0xF) + "." +
-               std::to_string(tracker >> 8 & 0xF) + std::to_string(tracker >> 4 & 0xF) +
-               std::to_string(tracker & 0xF);
+    char version[12];
+    std::snprintf(version, sizeof version, "0x%04x", tracker);
+    song.tag = std::string("tracker ") + version;  // 0x1320: ScreamTracker 3.20
     song.amigaLimits = (flags & kAmigaLimitsFlag) != 0;
     song.fastVolumeSlides = (flags & kFastSlidesFlag) != 0 || tracker == kTrackerFastSlides;
+    // ScreamTracker plays its notes at the periods of its table; the references play songs saved by
+    // other trackers (Impulse Tracker's id is 3xxx) at the exact frequencies, which LinearMode
+    // gives.
+    song.linearPeriods = tracker >> 12 != kScreamTrackerId;
     // A speed of 0 or a tempo below 33 is not set: the song keeps the defaults.
     if (song.initialSpeed == 0 || song.initialSpeed == 255) song.initialSpeed = 6;
     if (song.initialTempo < 33) song.initialTempo = 125;

@@ -27,6 +27,7 @@ uint8_t XmAmigaFinetuneIndex(uint8_t e5Parameter) {
 LinearTuning LinearTuningFor(uint32_t c4Speed) {
     const double semitones = 12.0 * std::log2(std::max<uint32_t>(c4Speed, 1) / kXmC4Rate);
     const long whole = std::clamp(std::lround(semitones), -127L, 127L);
-    const long fine = std::clamp(std::lround((semitones - whole) * 128), -128L, 127L);
+    // The player moves the period by half the tuning, in 1/64 semitone: an even tuning rounds.
+    const long fine = std::clamp(std::lround((semitones - whole) * 64), -64L, 63L) * 2;
     return LinearTuning{static_cast<uint32_t>(fine + 128), static_cast<int8_t>(whole)};
 }

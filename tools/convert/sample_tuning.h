@@ -17,7 +17,7 @@ uint32_t XmAmigaSampleTuning(int finetune);
 uint8_t XmAmigaFinetuneIndex(uint8_t e5Parameter);
 
 // LinearMode carries a C-4 rate (ScreamTracker family) as whole semitones and a finetune in
-// 1/128 semitone: the tuning is the finetune plus 128.
+// 1/128 semitone (the tuning is the finetune plus 128), rounded to the player's 1/64 semitone.
 struct LinearTuning {
     uint32_t tuning = 128;
     int8_t relativeNote = 0;

@@ -7,26 +7,29 @@ namespace {
 
 constexpr size_t kGroups = 16;
 
-// Groups numbered 1..; letters sharing a number share one memory.
+// Groups numbered 1..; letters sharing a number share one memory. ScreamTracker 3 remembers one
+// parameter for nearly every effect: both references take an E00 after G10, H48, J37 or O10 as
+// the parameter before it. They differ on Txx (openmpt123 shares it, xmp does not), which is left
+// out with the letters that set a value outright.
 uint8_t S3mGroup(char letter) {
     switch (letter) {
         case 'D':
         case 'E':
         case 'F':
+        case 'G':
+        case 'H':
         case 'I':
         case 'J':
         case 'K':
         case 'L':
+        case 'O':
         case 'Q':
         case 'R':
         case 'S':
+        case 'U':
             return 1;
-        case 'G':
-            return 2;
-        case 'O':
-            return 3;
         default:
-            return 0;  // no memory, or one our command keeps the same way (H, U: each nibble)
+            return 0;
     }
 }
 

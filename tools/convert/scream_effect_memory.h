@@ -1,7 +1,7 @@
 #pragma once
 // The ScreamTracker family remembers an effect's last non-zero parameter in memories that several
-// effects share (ScreamTracker 3: one memory for D E F I J K L Q R S; IT: D K L share one, E F
-// and, without compatible Gxx, G another), where our player remembers per command. The
+// effects share (ScreamTracker 3: one memory for D E F G H I J K L O Q R S U; IT: D K L share one,
+// E F and, without compatible Gxx, G another), where our player remembers per command. The
 // resolution walks the song in play order and writes the remembered value into every cell whose
 // parameter 0 would take it, so the converted song needs no shared memory.
 #include <vector>

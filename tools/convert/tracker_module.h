@@ -121,7 +121,7 @@ enum class TrackerFormat { XM, MOD, S3M, IT };
 struct TrackerModule {
     TrackerFormat format = TrackerFormat::XM;
     std::string title;
-    std::string tag;  // MOD: the 4-byte signature; XM: the tracker name
+    std::string tag;  // MOD: the 4-byte signature; XM: the tracker name; S3M: "tracker 0x1320"
     uint32_t channels = 0;
     bool linearPeriods = false;
     uint8_t initialSpeed = 6;

@@ -70,7 +70,7 @@ uint8_t MapTempo(uint8_t tempo, const std::string& where, ConversionReport& repo
 uint32_t SongFlagsFor(const TrackerModule& song) {
     uint32_t flags = CentredPanningCommand;  // panning parameters are 0..255 with 128 the centre
     if (song.format == TrackerFormat::MOD) return flags | AmigaLimits;  // AmigaMode
-    if (song.amigaLimits) flags |= AmigaLimits;
+    if (song.amigaLimits && !song.linearPeriods) flags |= AmigaLimits;
     if (song.fastVolumeSlides) flags |= RowTimeVolumeSlides;
     return flags | (song.linearPeriods ? LinearMode : 0);  // LinearMode or AmigaMode
 }
@@ -381,7 +381,7 @@ void MapScreamChannels(const TrackerModule& song, PanLaw law, ModuleContent& out
             report.note("surround panning (played at the centre)",
                         "channel " + std::to_string(c + 1));
         const uint32_t pan255 =
-            song.stereo && !channel.surround ? std::min<uint32_t>(channel.pan * 4u, 255) : 128;
+            song.stereo && !channel.surround ? channel.pan * 4u : 128;
         const double position = PanPosition(pan255);
         int pan = static_cast<int>(std::lround((position * 2 - 1) * kHardPan));
         if (law == PanLaw::Linear) {
