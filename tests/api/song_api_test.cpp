@@ -267,7 +267,8 @@ TEST(SongApi, RejectedBytesAreReportedWithTheReason) {
 TEST(SongApi, TrackerSongsAreConvertedOnLoad) {
     const std::string dir = ReferenceModuleDir();
     if (dir.empty()) GTEST_SKIP() << "no reference songs";
-    for (const char* name : {"vodovod_walk.xm", "tecnoballz_tecnoballz.mod"}) {
+    for (const char* name :
+         {"vodovod_walk.xm", "tecnoballz_tecnoballz.mod", "biniax2_common00.it"}) {
         std::vector<uint8_t> bytes;
         if (!ReadFileBytes(dir + "/" + name, bytes)) GTEST_SKIP() << "no " << name;
         const SourceFormat* format = FindSourceFormat(bytes.data(), bytes.size());
