@@ -35,7 +35,7 @@ constexpr double kAllMedianFloor = 0.97;  // over every song
 
 // tomatoes_ihavenotomatoes.it is the song where the references agree least (0.845). They part on
 // its channel 2 from 20 to 45 s: tone portamentos with instrument numbers over a ping-pong looped
-// sample, where xmp and openmpt123 agree at 0.54 (0.93 with the portamentos taken out). Ours
+// sample, where xmp and openmpt123 agree at 0.54 (0.95 with the portamentos taken out). Ours
 // follows xmp there (0.94 against it, 0.59 against openmpt123): its portamento is the plain
 // per-tick slide toward the target on the sample that keeps playing, as our player's is.
 
