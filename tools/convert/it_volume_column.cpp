@@ -77,7 +77,7 @@ std::vector<TrackerPattern> ResolveItVolumeColumnMemory(const TrackerModule& son
             TrackerCell& cell = patterns[r.pattern].cells[index];
             Memory& m = memory[c];
             // The column runs before the letter.
-            if (cell.volumePresent && cell.volume >= kFineUp && cell.volume < kPanFirst) {
+            if (cell.volumePresent && cell.volume >= kFineUp && cell.volume <= kPitchEnd) {
                 const bool pitch = cell.volume >= kPitchDown;
                 const uint8_t base =
                     cell.volume < kPitchDown
