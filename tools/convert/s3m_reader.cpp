@@ -1,6 +1,7 @@
 #include "tools/convert/s3m_reader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -65,7 +66,10 @@ void ReadSampleData(ByteReader& in, const std::string& what, uint32_t length, ui
                     bool isUnsigned, TrackerSample& sample) {
     const bool wide = flags & kSixteenBit, stereo = flags & kStereo;
     const size_t bytesPerFrame = wide ? 2 : 1;
-    const uint8_t* bytes = in.take(length * bytesPerFrame * (stereo ? 2 : 1), what.c_str());
+    // Counted in 64 bits: a length near 2^32 must fail the bounds check, not wrap past it.
+    const uint64_t size = uint64_t{length} * bytesPerFrame * (stereo ? 2 : 1);
+    const uint8_t* bytes =
+        in.take(static_cast<size_t>(std::min<uint64_t>(size, SIZE_MAX)), what.c_str());
     const auto value = [&](size_t i) {
         int v = wide ? bytes[2 * i] | bytes[2 * i + 1] << 8 : bytes[i];
         if (isUnsigned)

@@ -103,8 +103,14 @@ struct TrackerInstrument {
 //   `fadeOut` in IT units (0..1024 of 1024 per tick, x32 = XM units).
 // - TrackerChannel: one per pattern channel.
 // - TrackerModule: `initialTempo`, `initialSpeed` as stored; `globalVolume` 0..128 (S3M's 0..64
-//   doubled), `masterVolume` 0..128 (S3M: the low 7 bits), `linearPeriods` (IT linear slides;
-//   S3M false), the flags below.
+//   doubled), `masterVolume` 0..128 (S3M: the low 7 bits), `linearPeriods` (IT: linear slides;
+//   S3M: saved by another tracker than ScreamTracker, whose notes the references play at exact
+//   frequencies), the flags below.
+// tracker_to_module maps so far: notes, the volume column's volumes 0..64, the effect column
+// (its parameter memory resolved by scream_effect_memory.h), samples with c4Speed, volume and
+// globalVolume, screamKeymap, channel pans, stereo, disabled channels, globalVolume and the flags;
+// IT's volume-column commands, noteMap, sample panning, sustain loops, channel volumes and the
+// IT-only instrument fields are not mapped yet.
 // ---------------------------------------------------------------------------------------------
 constexpr uint8_t kTrackerNoteFade = 253, kTrackerNoteCut = 254, kTrackerNoteOff = 255;
 constexpr uint8_t kScreamLastNote = 120;

@@ -380,8 +380,7 @@ void MapScreamChannels(const TrackerModule& song, PanLaw law, ModuleContent& out
         if (channel.surround)
             report.note("surround panning (played at the centre)",
                         "channel " + std::to_string(c + 1));
-        const uint32_t pan255 =
-            song.stereo && !channel.surround ? channel.pan * 4u : 128;
+        const uint32_t pan255 = song.stereo && !channel.surround ? channel.pan * 4u : 128;
         const double position = PanPosition(pan255);
         int pan = static_cast<int>(std::lround((position * 2 - 1) * kHardPan));
         if (law == PanLaw::Linear) {
@@ -397,8 +396,8 @@ void MapScreamChannels(const TrackerModule& song, PanLaw law, ModuleContent& out
     if (counted) global *= levels / counted;
     if (differ)
         report.note(
-            "channels panned to different sides under the linear pan law (their level is the "
-            "channels' mean)",
+            "channels panned at different distances from the centre under the linear pan law "
+            "(they share one level, the channels' mean)",
             "song start");
     out.initialGlobalVolume = static_cast<uint8_t>(std::lround(255 * global));
 }
