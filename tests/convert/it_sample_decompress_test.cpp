@@ -24,10 +24,10 @@ std::vector<uint8_t> Block(const std::vector<std::pair<uint32_t, unsigned>>& val
             bits.back() |= static_cast<uint8_t>((value >> i & 1) << (used % 8));
         }
     }
-    std::vector<uint8_t> block = {static_cast<uint8_t>(bits.size()),
-                                  static_cast<uint8_t>(bits.size() >> 8)};
-    block.insert(block.end(), bits.begin(), bits.end());
-    return block;
+    bits.insert(bits.begin(), 2, 0);
+    bits[0] = static_cast<uint8_t>((bits.size() - 2) & 0xFF);
+    bits[1] = static_cast<uint8_t>((bits.size() - 2) >> 8);
+    return bits;
 }
 
 struct DecodeCase {
