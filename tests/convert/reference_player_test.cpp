@@ -59,7 +59,7 @@ const KnownDifference kKnownDifferences[] = {
      "same seconds under either pan law (their balance is the linear law's now): a difference "
      "of how some of its notes sound, not of time or stereo balance, not found yet"},
     {"bb_bb2.s3m", 0.11, kHeldChords},
-    {"pachi_stage3.s3m", 0.09, kHeldChords},
+    {"pachi_stage3.s3m", 0.06, kHeldChords},
 };
 
 bool IsScream(const std::string& module) {

@@ -236,6 +236,33 @@ TEST(S3mHeader, FlagsChannelsAndOrders) {
     EXPECT_EQ(c.module.channelDefaults, (std::vector<int8_t>{-75, 75, -75, 75, -75}));
 }
 
+// Under the linear pan law a channel keeps the level of its nearer side: the loudest channels'
+// is the global volume, the others play instrument copies whose volume envelope holds their level.
+TEST(S3mHeader, ChannelLevelsUnderTheLinearPanLaw) {
+    S3mCell left, centre, centreAgain;
+    left.note = centre.note = S3mNote(4, 0);
+    left.instrument = centre.instrument = 1;
+    centre.channel = 1;
+    centreAgain = centre;
+    centreAgain.channel = 2;
+    S3mSong song = OneChannel({{left, centre, centreAgain}});
+    song.channelSettings = {0, 8, 1};
+    song.pans = {0x20, 0x28, 0x28};
+    song.globalVolume = 32;
+    const Converted c = Convert(song, PanLaw::Linear);
+    EXPECT_EQ(c.module.initialGlobalVolume, 128);  // the hard-left channel's level: all of it
+    ASSERT_EQ(c.module.instruments.size(), 2u);    // one copy, for both centred channels
+    EXPECT_EQ(CellAt(c, 0, 0).instrument, 1);
+    EXPECT_EQ(CellAt(c, 0, 1).instrument, 2);
+    EXPECT_EQ(CellAt(c, 0, 2).instrument, 2);
+    const Instrument& copy = c.module.instruments[1];
+    EXPECT_TRUE(copy.envelopeFlags & VolumeEnvelopeOn);
+    EXPECT_EQ(copy.volumeEnvelopePoints[0].value, 135);  // pan 8 of 15: 0.531 of the level
+    EXPECT_EQ(copy.fadeOut, 0xFFFF);                     // a key-off still ends the note at once
+    EXPECT_EQ(copy.sampleMap[60], c.module.instruments[0].sampleMap[60]);
+    EXPECT_FALSE(c.module.instruments[0].envelopeFlags & VolumeEnvelopeOn);
+}
+
 // Notes, the note cut, volumes, instruments; a disabled channel keeps its effects but not its
 // notes.
 TEST(S3mCells, NotesVolumesAndDisabledChannels) {
@@ -343,6 +370,12 @@ TEST(S3mPitch, TablePeriodsOrExactFrequenciesByTracker) {
     // 9200 Hz is 1.650 semitones above 8363: 2 semitones less 22/64.
     EXPECT_EQ(linear.module.samples[0].relativeNote, 2);
     EXPECT_EQ(linear.module.samples[0].tuning, 128u - 44u);
+
+    song.patterns[0].push_back({Effect('S', 0x21)});
+    const Converted finetune = Convert(song);
+    EXPECT_EQ(CellAt(finetune, 1).effect2, 0);
+    EXPECT_EQ(finetune.report.count("S2x set finetune in a song played in LinearMode (left out)"),
+              1u);
 }
 
 TEST(S3mFiles, MalformedFilesNameTheOffsetAndTheReason) {

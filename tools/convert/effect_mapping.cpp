@@ -5,19 +5,6 @@
 
 namespace {
 
-MappedEffect Command(EffectCommand command, uint8_t param) {
-    MappedEffect m;
-    m.command = static_cast<uint8_t>(command);
-    m.param = param;
-    return m;
-}
-
-MappedEffect Unsupported(const char* what) {
-    MappedEffect m;
-    m.unsupported = what;
-    return m;
-}
-
 MappedEffect None() {
     return MappedEffect();
 }
@@ -30,48 +17,62 @@ constexpr uint8_t Letter(char c) {
 MappedEffect MapExtended(TrackerFormat format, uint8_t sub, uint8_t y) {
     switch (sub) {
         case 0x0:
-            return format == TrackerFormat::MOD ? Unsupported("E0x Amiga filter") : None();
+            return format == TrackerFormat::MOD ? UnsupportedEffect("E0x Amiga filter") : None();
         case 0x1:
-            return Command(EffectCommand::FinePortamentoUp, y);
+            return MappedCommand(EffectCommand::FinePortamentoUp, y);
         case 0x2:
-            return Command(EffectCommand::FinePortamentoDown, y);
+            return MappedCommand(EffectCommand::FinePortamentoDown, y);
         case 0x3:
-            return Command(EffectCommand::GlissandoControl, y);
+            return MappedCommand(EffectCommand::GlissandoControl, y);
         case 0x4:
-            return Command(EffectCommand::VibratoWaveform, y);
+            return MappedCommand(EffectCommand::VibratoWaveform, y);
         // The player's finetune parameter: the 0..15 index in AmigaMode (MOD), a signed byte in
         // LinearMode (XM; an Amiga-table XM gets the index where the song's pitch mode is known).
         case 0x5:
-            return Command(EffectCommand::SetFinetune,
-                           format == TrackerFormat::MOD ? y : static_cast<uint8_t>((y - 8) * 16));
+            return MappedCommand(
+                EffectCommand::SetFinetune,
+                format == TrackerFormat::MOD ? y : static_cast<uint8_t>((y - 8) * 16));
         case 0x6:
-            return Command(EffectCommand::PatternLoop, y);
+            return MappedCommand(EffectCommand::PatternLoop, y);
         case 0x7:
-            return Command(EffectCommand::TremoloWaveform, y);
+            return MappedCommand(EffectCommand::TremoloWaveform, y);
         case 0x8:
-            return Command(EffectCommand::PanningPosition, y);
+            return MappedCommand(EffectCommand::PanningPosition, y);
         case 0x9:
-            return y ? Command(EffectCommand::Retrigger, y) : None();
+            return y ? MappedCommand(EffectCommand::Retrigger, y) : None();
         case 0xA:
-            return Command(EffectCommand::FineVolumeUp, y);
+            return MappedCommand(EffectCommand::FineVolumeUp, y);
         case 0xB:
-            return Command(EffectCommand::FineVolumeDown, y);
+            return MappedCommand(EffectCommand::FineVolumeDown, y);
         // A cut on the row tick silences the note at once; our NoteCut with 0 would release it
         // instead.
         case 0xC:
-            return y ? Command(EffectCommand::NoteCut, y)
-                     : Command(EffectCommand::SetVolumeCommand, 0);
+            return y ? MappedCommand(EffectCommand::NoteCut, y)
+                     : MappedCommand(EffectCommand::SetVolumeCommand, 0);
         // A delay of 0 plays the note at once, which is what a cell without the command does.
         case 0xD:
-            return y ? Command(EffectCommand::NoteDelay, y) : None();
+            return y ? MappedCommand(EffectCommand::NoteDelay, y) : None();
         case 0xE:
-            return y ? Command(EffectCommand::PatternDelay, y) : None();
+            return y ? MappedCommand(EffectCommand::PatternDelay, y) : None();
         default:
-            return Unsupported("EFx invert loop");
+            return UnsupportedEffect("EFx invert loop");
     }
 }
 
 }  // namespace
+
+MappedEffect MappedCommand(EffectCommand command, uint8_t param) {
+    MappedEffect m;
+    m.command = static_cast<uint8_t>(command);
+    m.param = param;
+    return m;
+}
+
+MappedEffect UnsupportedEffect(const char* what) {
+    MappedEffect m;
+    m.unsupported = what;
+    return m;
+}
 
 uint8_t ScaleVolume(uint32_t volume64) {
     return static_cast<uint8_t>(volume64 >= 64 ? 255 : volume64 * 4);
@@ -80,63 +81,64 @@ uint8_t ScaleVolume(uint32_t volume64) {
 MappedEffect MapPatternEffect(TrackerFormat format, uint8_t effect, uint8_t param) {
     const uint8_t x = param >> 4, y = param & 0x0F;
     const bool xm = format == TrackerFormat::XM;
-    if (!xm && effect > 0xF) return Unsupported("unknown MOD effect");
+    if (!xm && effect > 0xF) return UnsupportedEffect("unknown MOD effect");
     switch (effect) {
         case 0x0:
-            return param ? Command(EffectCommand::Arpeggio, param) : None();
+            return param ? MappedCommand(EffectCommand::Arpeggio, param) : None();
         case 0x1:
-            return Command(EffectCommand::PortamentoUp, param);
+            return MappedCommand(EffectCommand::PortamentoUp, param);
         case 0x2:
-            return Command(EffectCommand::PortamentoDown, param);
+            return MappedCommand(EffectCommand::PortamentoDown, param);
         case 0x3:
-            return Command(EffectCommand::TonePortamento, param);
+            return MappedCommand(EffectCommand::TonePortamento, param);
         case 0x4:
-            return Command(EffectCommand::Vibrato, param);
+            return MappedCommand(EffectCommand::Vibrato, param);
         case 0x5:
-            return Command(EffectCommand::PortamentoVolumeSlide, param);
+            return MappedCommand(EffectCommand::PortamentoVolumeSlide, param);
         case 0x6:
-            return Command(EffectCommand::VibratoVolumeSlide, param);
+            return MappedCommand(EffectCommand::VibratoVolumeSlide, param);
         case 0x7:
-            return Command(EffectCommand::Tremolo, param);
+            return MappedCommand(EffectCommand::Tremolo, param);
         case 0x8:
-            return Command(EffectCommand::SetPanning, param);
+            return MappedCommand(EffectCommand::SetPanning, param);
         case 0x9:
-            return Command(EffectCommand::SampleOffset, param);
+            return MappedCommand(EffectCommand::SampleOffset, param);
         case 0xA:
-            return Command(EffectCommand::VolumeSlide, param);
+            return MappedCommand(EffectCommand::VolumeSlide, param);
         case 0xB:
-            return Command(EffectCommand::PositionJump, param);
+            return MappedCommand(EffectCommand::PositionJump, param);
         case 0xC:
-            return Command(EffectCommand::SetVolumeCommand, ScaleVolume(param));
+            return MappedCommand(EffectCommand::SetVolumeCommand, ScaleVolume(param));
         case 0xD:
-            return Command(EffectCommand::PatternBreak, param);
+            return MappedCommand(EffectCommand::PatternBreak, param);
         case 0xE:
             return MapExtended(format, x, y);
         case 0xF:
-            if (param == 0) return Unsupported("F00 stop song");
-            return param < 32 ? Command(EffectCommand::SetSpeed, param)
-                              : Command(EffectCommand::SetTempo, param);
+            if (param == 0) return UnsupportedEffect("F00 stop song");
+            return param < 32 ? MappedCommand(EffectCommand::SetSpeed, param)
+                              : MappedCommand(EffectCommand::SetTempo, param);
     }
-    if (effect == Letter('G')) return Command(EffectCommand::SetGlobalVolume, ScaleVolume(param));
-    if (effect == Letter('H')) return Command(EffectCommand::GlobalVolumeSlide, param);
+    if (effect == Letter('G'))
+        return MappedCommand(EffectCommand::SetGlobalVolume, ScaleVolume(param));
+    if (effect == Letter('H')) return MappedCommand(EffectCommand::GlobalVolumeSlide, param);
     if (effect == Letter('K')) {
-        if (param == 0) return Command(EffectCommand::KeyOffCommand, 0);
+        if (param == 0) return MappedCommand(EffectCommand::KeyOffCommand, 0);
         // No command releases a note later in the row; a cut on that tick silences it as the
         // key-off does for an instrument without volume envelope.
-        MappedEffect cut = Command(EffectCommand::NoteCut, param);
+        MappedEffect cut = MappedCommand(EffectCommand::NoteCut, param);
         cut.unsupported = "Kxx key off after a delay (cut at that tick)";
         return cut;
     }
-    if (effect == Letter('L')) return Unsupported("Lxx set envelope position");
-    if (effect == Letter('P')) return Command(EffectCommand::PanningSlide, param);
-    if (effect == Letter('R')) return Command(EffectCommand::RetriggerVolume, param);
-    if (effect == Letter('T')) return Command(EffectCommand::Tremor, param);
+    if (effect == Letter('L')) return UnsupportedEffect("Lxx set envelope position");
+    if (effect == Letter('P')) return MappedCommand(EffectCommand::PanningSlide, param);
+    if (effect == Letter('R')) return MappedCommand(EffectCommand::RetriggerVolume, param);
+    if (effect == Letter('T')) return MappedCommand(EffectCommand::Tremor, param);
     if (effect == Letter('X')) {
-        if (x == 1) return Command(EffectCommand::ExtraFinePortamentoUp, y);
-        if (x == 2) return Command(EffectCommand::ExtraFinePortamentoDown, y);
-        return Unsupported("X effect other than X1/X2");
+        if (x == 1) return MappedCommand(EffectCommand::ExtraFinePortamentoUp, y);
+        if (x == 2) return MappedCommand(EffectCommand::ExtraFinePortamentoDown, y);
+        return UnsupportedEffect("X effect other than X1/X2");
     }
-    return Unsupported("unknown XM effect");
+    return UnsupportedEffect("unknown XM effect");
 }
 
 MappedVolumeColumn MapXmVolumeColumn(uint8_t byte) {
@@ -149,34 +151,34 @@ MappedVolumeColumn MapXmVolumeColumn(uint8_t byte) {
     }
     switch (byte >> 4) {
         case 0x6:
-            if (x) m.effect = Command(EffectCommand::VolumeSlideDown, x);
+            if (x) m.effect = MappedCommand(EffectCommand::VolumeSlideDown, x);
             break;
         case 0x7:
-            if (x) m.effect = Command(EffectCommand::VolumeSlideUp, x);
+            if (x) m.effect = MappedCommand(EffectCommand::VolumeSlideUp, x);
             break;
         case 0x8:
-            if (x) m.effect = Command(EffectCommand::FineVolumeDown, x);
+            if (x) m.effect = MappedCommand(EffectCommand::FineVolumeDown, x);
             break;
         case 0x9:
-            if (x) m.effect = Command(EffectCommand::FineVolumeUp, x);
+            if (x) m.effect = MappedCommand(EffectCommand::FineVolumeUp, x);
             break;
         case 0xA:
-            m.effect = Command(EffectCommand::SetVibratoSpeed, x);
+            m.effect = MappedCommand(EffectCommand::SetVibratoSpeed, x);
             break;
         case 0xB:
-            m.effect = Command(EffectCommand::Vibrato, x);
+            m.effect = MappedCommand(EffectCommand::Vibrato, x);
             break;
         case 0xC:
-            m.effect = Command(EffectCommand::SetPanning, static_cast<uint8_t>(x << 4));
+            m.effect = MappedCommand(EffectCommand::SetPanning, static_cast<uint8_t>(x << 4));
             break;  // as 8xx: x0
         case 0xD:
-            if (x) m.effect = Command(EffectCommand::PanningSlideLeft, x);
+            if (x) m.effect = MappedCommand(EffectCommand::PanningSlideLeft, x);
             break;
         case 0xE:
-            if (x) m.effect = Command(EffectCommand::PanningSlideRight, x);
+            if (x) m.effect = MappedCommand(EffectCommand::PanningSlideRight, x);
             break;
         case 0xF:
-            m.effect = Command(EffectCommand::TonePortamento, static_cast<uint8_t>(x << 4));
+            m.effect = MappedCommand(EffectCommand::TonePortamento, static_cast<uint8_t>(x << 4));
             break;
         default:
             break;

@@ -3,6 +3,7 @@
 // their parameter scales, and which parameter memory each format gives them.
 #include <cstdint>
 
+#include "player/effect_command.h"
 #include "tools/convert/tracker_module.h"
 
 struct MappedEffect {
@@ -11,6 +12,10 @@ struct MappedEffect {
     // Set when the source effect has no exact equivalent: command is then the nearest one, or 0.
     const char* unsupported = nullptr;
 };
+
+// A command with its parameter; an effect without an exact equivalent and no command for it.
+MappedEffect MappedCommand(EffectCommand command, uint8_t param);
+MappedEffect UnsupportedEffect(const char* what);
 
 // A pattern effect (XM effects 0..35, MOD effects 0..15; E and X carry a sub-command in the
 // parameter's high nibble).

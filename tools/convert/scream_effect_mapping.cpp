@@ -6,19 +6,6 @@
 
 namespace {
 
-MappedEffect Command(EffectCommand command, uint8_t param) {
-    MappedEffect m;
-    m.command = static_cast<uint8_t>(command);
-    m.param = param;
-    return m;
-}
-
-MappedEffect Unsupported(const char* what) {
-    MappedEffect m;
-    m.unsupported = what;
-    return m;
-}
-
 // Tremor: IT without old effects is on for x ticks and off for y (0 counting as 1); ScreamTracker
 // 3 and IT's old effects one tick more each, as our command plays it.
 uint8_t TremorParameter(const ScreamDialect& d, uint8_t param) {
@@ -36,15 +23,15 @@ uint8_t GlobalVolume(const ScreamDialect& d, uint8_t param) {
 // Set panning: S3M 0x00..0x80 (0x80 hard right, 0xA4 surround); IT 0x00..0xFF. Our centred
 // panning takes 0..255 with 128 the centre.
 MappedEffect Panning(const ScreamDialect& d, uint8_t param) {
-    if (d.format == TrackerFormat::IT) return Command(EffectCommand::SetPanning, param);
+    if (d.format == TrackerFormat::IT) return MappedCommand(EffectCommand::SetPanning, param);
     if (param == 0xA4) {
-        MappedEffect centre = Command(EffectCommand::SetPanning, 128);
+        MappedEffect centre = MappedCommand(EffectCommand::SetPanning, 128);
         centre.unsupported = "XA4 surround (played at the centre)";
         return centre;
     }
-    if (param > 0x80) return Unsupported("Xxx panning above 0x80");
-    return Command(EffectCommand::SetPanning,
-                   static_cast<uint8_t>(param >= 0x80 ? 255 : param * 2));
+    if (param > 0x80) return UnsupportedEffect("Xxx panning above 0x80");
+    return MappedCommand(EffectCommand::SetPanning,
+                         static_cast<uint8_t>(param >= 0x80 ? 255 : param * 2));
 }
 
 MappedEffect MapS(const ScreamDialect& d, uint8_t x, uint8_t y) {
@@ -53,41 +40,41 @@ MappedEffect MapS(const ScreamDialect& d, uint8_t x, uint8_t y) {
         case 0x0:  // the Amiga filter of ScreamTracker 3, which neither reference plays
             return MappedEffect();
         case 0x1:
-            return Command(EffectCommand::GlissandoControl, y);
+            return MappedCommand(EffectCommand::GlissandoControl, y);
         // ScreamTracker 3's finetunes 0..15 run from 7895 Hz to 8757 Hz with 8363 at 8: our
         // rate table starts at 8363.
         case 0x2:
-            return Command(EffectCommand::SetFinetune, XmAmigaFinetuneIndex(y));
+            return MappedCommand(EffectCommand::SetFinetune, XmAmigaFinetuneIndex(y));
         case 0x3:
-            return y < 4 ? Command(EffectCommand::VibratoWaveform, y)
-                         : Unsupported("S3x vibrato waveform above 3");
+            return y < 4 ? MappedCommand(EffectCommand::VibratoWaveform, y)
+                         : UnsupportedEffect("S3x vibrato waveform above 3");
         case 0x4:
-            return y < 4 ? Command(EffectCommand::TremoloWaveform, y)
-                         : Unsupported("S4x tremolo waveform above 3");
+            return y < 4 ? MappedCommand(EffectCommand::TremoloWaveform, y)
+                         : UnsupportedEffect("S4x tremolo waveform above 3");
         case 0x5:
-            return Unsupported("S5x panbrello waveform");
+            return UnsupportedEffect("S5x panbrello waveform");
         case 0x6:
-            return Unsupported("S6x fine pattern delay");
+            return UnsupportedEffect("S6x fine pattern delay");
         case 0x7:
-            return it ? Unsupported("S7x instrument control (new-note actions, envelopes)")
+            return it ? UnsupportedEffect("S7x instrument control (new-note actions, envelopes)")
                       : MappedEffect();
         case 0x8:
-            return Command(EffectCommand::PanningPosition, y);
+            return MappedCommand(EffectCommand::PanningPosition, y);
         case 0x9:
-            return Unsupported("S9x sound control (surround, reverb)");
+            return UnsupportedEffect("S9x sound control (surround, reverb)");
         case 0xA:
-            return it ? Unsupported("SAx high sample offset") : MappedEffect();
+            return it ? UnsupportedEffect("SAx high sample offset") : MappedEffect();
         case 0xB:
-            return Command(EffectCommand::PatternLoop, y);
+            return MappedCommand(EffectCommand::PatternLoop, y);
         // ScreamTracker 3 ignores SC0 and SD0; IT takes them as SC1 and SD1.
         case 0xC:
-            return y || it ? Command(EffectCommand::NoteCut, y ? y : 1) : MappedEffect();
+            return y || it ? MappedCommand(EffectCommand::NoteCut, y ? y : 1) : MappedEffect();
         case 0xD:
-            return y || it ? Command(EffectCommand::NoteDelay, y ? y : 1) : MappedEffect();
+            return y || it ? MappedCommand(EffectCommand::NoteDelay, y ? y : 1) : MappedEffect();
         case 0xE:
-            return y ? Command(EffectCommand::PatternDelay, y) : MappedEffect();
+            return y ? MappedCommand(EffectCommand::PatternDelay, y) : MappedEffect();
         default:
-            return Unsupported(it ? "SFx active MIDI macro" : "SFx funk repeat");
+            return UnsupportedEffect(it ? "SFx active MIDI macro" : "SFx funk repeat");
     }
 }
 
@@ -112,64 +99,65 @@ MappedEffect MapScreamEffect(const ScreamDialect& d, uint8_t effect, uint8_t par
     const bool it = d.format == TrackerFormat::IT;
     using E = EffectCommand;
     if (effect == 0) return MappedEffect();
-    if (effect > 26) return Unsupported("unknown effect letter");
+    if (effect > 26) return UnsupportedEffect("unknown effect letter");
     switch (static_cast<char>('A' + effect - 1)) {
         case 'A':
-            return param ? Command(E::SetSpeed, param) : MappedEffect();
+            return param ? MappedCommand(E::SetSpeed, param) : MappedEffect();
         case 'B':
-            return Command(E::PositionJump, param);
+            return MappedCommand(E::PositionJump, param);
         // Our break reads two decimal digits; S3M stores them so, IT stores the row itself.
         case 'C':
-            if (!it) return Command(E::PatternBreak, param);
-            return Command(E::PatternBreak,
-                           static_cast<uint8_t>(param < 160 ? (param / 10) << 4 | param % 10 : 0));
+            if (!it) return MappedCommand(E::PatternBreak, param);
+            return MappedCommand(
+                E::PatternBreak,
+                static_cast<uint8_t>(param < 160 ? (param / 10) << 4 | param % 10 : 0));
         case 'D':
-            return Command(E::VolumeSlideEx, ScreamVolumeSlideParameter(param));
+            return MappedCommand(E::VolumeSlideEx, ScreamVolumeSlideParameter(param));
         case 'E':
-            return Command(E::PortamentoDownEx, param);
+            return MappedCommand(E::PortamentoDownEx, param);
         case 'F':
-            return Command(E::PortamentoUpEx, param);
+            return MappedCommand(E::PortamentoUpEx, param);
         case 'G':
-            return Command(E::TonePortamento, param);
+            return MappedCommand(E::TonePortamento, param);
         case 'H':
-            return Command(E::Vibrato, param);
+            return MappedCommand(E::Vibrato, param);
         case 'I':
-            return Command(E::Tremor, TremorParameter(d, param));
+            return MappedCommand(E::Tremor, TremorParameter(d, param));
         case 'J':
-            return Command(E::Arpeggio, param);
+            return MappedCommand(E::Arpeggio, param);
         case 'K':
-            return Command(E::VibratoVolumeSlideEx, ScreamVolumeSlideParameter(param));
+            return MappedCommand(E::VibratoVolumeSlideEx, ScreamVolumeSlideParameter(param));
         case 'L':
-            return Command(E::PortamentoVolumeSlideEx, ScreamVolumeSlideParameter(param));
+            return MappedCommand(E::PortamentoVolumeSlideEx, ScreamVolumeSlideParameter(param));
         case 'M':
-            return it ? Unsupported("Mxx channel volume") : MappedEffect();
+            return it ? UnsupportedEffect("Mxx channel volume") : MappedEffect();
         case 'N':
-            return it ? Unsupported("Nxy channel volume slide") : MappedEffect();
+            return it ? UnsupportedEffect("Nxy channel volume slide") : MappedEffect();
         case 'O':
-            return Command(E::SampleOffset, param);
+            return MappedCommand(E::SampleOffset, param);
         case 'P':
-            return it ? Command(E::PanningSlide, param) : MappedEffect();
+            return it ? MappedCommand(E::PanningSlide, param) : MappedEffect();
         case 'Q':
-            return Command(E::RetriggerVolume, param);
+            return MappedCommand(E::RetriggerVolume, param);
         case 'R':
-            return Command(E::Tremolo, param);
+            return MappedCommand(E::Tremolo, param);
         case 'S':
             return MapS(d, param >> 4, param & 0x0F);
         case 'T':
-            if (param >= 0x20) return Command(E::SetTempo, param);
-            return it ? Unsupported("T0x/T1x tempo slide") : MappedEffect();
+            if (param >= 0x20) return MappedCommand(E::SetTempo, param);
+            return it ? UnsupportedEffect("T0x/T1x tempo slide") : MappedEffect();
         case 'U':
-            return Command(E::FineVibrato, param);
+            return MappedCommand(E::FineVibrato, param);
         case 'V':
-            return Command(E::SetGlobalVolume, GlobalVolume(d, param));
+            return MappedCommand(E::SetGlobalVolume, GlobalVolume(d, param));
         case 'W':
-            return it ? Command(E::GlobalVolumeSlide, param) : MappedEffect();
+            return it ? MappedCommand(E::GlobalVolumeSlide, param) : MappedEffect();
         case 'X':
             return Panning(d, param);
         case 'Y':
-            return Unsupported("Yxy panbrello");
+            return UnsupportedEffect("Yxy panbrello");
         default:
-            return Unsupported("Zxx MIDI macro");
+            return UnsupportedEffect("Zxx MIDI macro");
     }
 }
 

@@ -141,11 +141,15 @@ PatternCell MapCell(const TrackerModule& song, const TrackerCell& in, uint32_t p
         if (e.command == static_cast<uint8_t>(EffectCommand::SetTempo))
             e.param = MapTempo(e.param, where, report);
         // In AmigaMode the finetune command takes the player's own rate table (ProTracker's rates
-        // at our clock), which neither the PAL clock nor FastTracker 2's finetune steps reproduce
-        // exactly.
-        // (S3M's finetunes are the player's own rates.)
-        if (e.command == static_cast<uint8_t>(EffectCommand::SetFinetune) && AmigaPeriods(song) &&
-            !scream) {
+        // at our clock, which are ScreamTracker's finetunes), which neither the PAL clock nor
+        // FastTracker 2's finetune steps reproduce exactly. In LinearMode an S2x would have to
+        // move the sample's relative note as well, which the command cannot.
+        const bool finetune = e.command == static_cast<uint8_t>(EffectCommand::SetFinetune);
+        if (finetune && scream && !AmigaPeriods(song)) {
+            e = MappedEffect();
+            report.note("S2x set finetune in a song played in LinearMode (left out)", where, site);
+        }
+        if (finetune && AmigaPeriods(song) && !scream) {
             if (song.format == TrackerFormat::MOD) {
                 report.note(
                     "E5x set finetune (plays about 16 cents sharp: the player's finetune rates are "
@@ -368,13 +372,18 @@ void NoteSampleSwaps(const TrackerModule& song, const std::vector<PlayedRow>& pl
 }
 
 // The channels' panning (0..64 each, or all at the centre in a mono song) and the global
-// volume, 0..128. Under the linear law the level of the nearer side goes into the global volume:
-// one level for the song, the mean of the channels' when their pans differ.
-void MapScreamChannels(const TrackerModule& song, PanLaw law, ModuleContent& out,
-                       ConversionReport& report) {
-    double levels = 0;
-    uint32_t counted = 0;
-    bool differ = false;
+// volume, 0..128. Under the linear law each channel keeps the level of its nearer side: the
+// loudest channels' goes into the global volume, and the others play copies of the instruments
+// whose volume envelope holds their level against it. Returns each channel's instrument copy
+// (0: the instruments themselves) and the copies' levels.
+struct ChannelLevels {
+    std::vector<uint32_t> copies;  // per channel
+    std::vector<long> levels;      // per copy, 0..254 of the loudest channels' level
+};
+
+ChannelLevels MapScreamChannels(const TrackerModule& song, PanLaw law, ModuleContent& module,
+                                ConversionReport& report) {
+    std::vector<double> levels(song.channels, 1.0);
     for (uint32_t c = 0; c < song.channels && c < song.channelSettings.size(); ++c) {
         const TrackerChannel& channel = song.channelSettings[c];
         if (channel.surround)
@@ -385,21 +394,50 @@ void MapScreamChannels(const TrackerModule& song, PanLaw law, ModuleContent& out
         int pan = static_cast<int>(std::lround((position * 2 - 1) * kHardPan));
         if (law == PanLaw::Linear) {
             pan = OurPanFor(position);
-            const double level = LinearLevel(position);
-            if (counted && std::fabs(level - levels / counted) > 0.005) differ = true;
-            levels += level;
-            ++counted;
+            levels[c] = LinearLevel(position);
         }
-        out.channelDefaults[c] = static_cast<int8_t>(pan);
+        module.channelDefaults[c] = static_cast<int8_t>(pan);
     }
-    double global = std::min<uint32_t>(song.globalVolume, 128) / 128.0;
-    if (counted) global *= levels / counted;
-    if (differ)
-        report.note(
-            "channels panned at different distances from the centre under the linear pan law "
-            "(they share one level, the channels' mean)",
-            "song start");
-    out.initialGlobalVolume = static_cast<uint8_t>(std::lround(255 * global));
+    const double loudest = *std::max_element(levels.begin(), levels.end());
+    module.initialGlobalVolume = static_cast<uint8_t>(
+        std::lround(255 * loudest * std::min<uint32_t>(song.globalVolume, 128) / 128.0));
+    // Channels whose envelope levels (out of 255) are equal share a copy.
+    ChannelLevels out;
+    out.copies.assign(song.channels, 0);
+    for (uint32_t c = 0; c < song.channels; ++c) {
+        const long level = std::lround(255 * levels[c] / loudest);
+        if (level >= 255) continue;
+        const auto known = std::find(out.levels.begin(), out.levels.end(), level);
+        out.copies[c] = static_cast<uint32_t>(known - out.levels.begin()) + 1;
+        if (known == out.levels.end()) out.levels.push_back(level);
+    }
+    if (song.instruments.size() * (out.levels.size() + 1) > 0xFFFF)
+        throw FormatError("too many instruments for the channels' levels under the linear pan law");
+    return out;
+}
+
+// The instruments' copies for the channels' levels: a flat volume envelope at the level (or the
+// instrument's own, scaled), with a fade-out of one tick so that a key-off still ends the note.
+void AddLevelCopies(const std::vector<long>& copyLevels, ModuleContent& out) {
+    const size_t count = out.instruments.size();
+    for (long level : copyLevels) {
+        for (size_t i = 0; i < count; ++i) {
+            Instrument copy = out.instruments[i];
+            if (copy.envelopeFlags & VolumeEnvelopeOn) {
+                for (uint8_t k = 0; k < copy.volumePointCount; ++k)
+                    copy.volumeEnvelopePoints[k].value =
+                        static_cast<int16_t>(copy.volumeEnvelopePoints[k].value * level / 255);
+            } else {
+                copy.envelopeFlags |= VolumeEnvelopeOn;
+                copy.volumeEnvelopePoints[0] = EnvelopePoint{0, static_cast<int16_t>(level)};
+                copy.volumeEnvelopePoints[1] = EnvelopePoint{1, static_cast<int16_t>(level)};
+                copy.volumePointCount = 2;
+                copy.volumeSustainPoint = copy.volumeLoopStart = copy.volumeLoopEnd = 0;
+                copy.fadeOut = kOneTickFadeOut;
+            }
+            out.instruments.push_back(copy);
+        }
+    }
 }
 
 }  // namespace
@@ -484,8 +522,21 @@ ModuleContent TrackerToModule(const TrackerModule& source, ConversionReport& rep
             out.initialGlobalVolume =
                 static_cast<uint8_t>(std::lround(255 * LinearLevelAtOurPan(side)));
     }
-    if (scream) MapScreamChannels(song, options.panLaw, out, report);
+    ChannelLevels levels;
+    if (scream) levels = MapScreamChannels(song, options.panLaw, out, report);
     MapInstruments(song, options.panLaw, out, report);
+    if (!levels.levels.empty()) {
+        const size_t count = out.instruments.size();
+        AddLevelCopies(levels.levels, out);
+        for (ModulePattern& pattern : out.patterns) {
+            for (size_t k = 0; k < pattern.cells.size(); ++k) {
+                PatternCell& cell = pattern.cells[k];
+                const uint32_t copy = levels.copies[k % song.channels];
+                if (copy && cell.instrument >= 1 && cell.instrument <= count)
+                    cell.instrument = static_cast<uint16_t>(cell.instrument + copy * count);
+            }
+        }
+    }
     DitherTempo(song, played, out, report);
     JumpToRestartPosition(song, played, out, report);
     if (song.format == TrackerFormat::MOD) NoteSampleSwaps(song, played, report);
