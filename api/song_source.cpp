@@ -16,7 +16,7 @@ bool ReadSongSource(const uint8_t* data, size_t size, SongSource& source, std::s
     }
     const SourceFormat* format = FindSourceFormat(data, size);
     if (format == nullptr) {
-        error = "not a VXmu module, XM, S3M or MOD song";
+        error = "not a VXmu module, XM, S3M, IT or MOD song";
         return false;
     }
     ConversionResult converted = ConvertTrackerFile(std::vector<uint8_t>(data, data + size));

@@ -1,12 +1,16 @@
-// Writes small XM, S3M and MOD files, the seeds of the converter fuzz target, into the directory
-// given as argument: every header field, cell packing, envelope, loop and sample width the readers
-// know.
+// Writes small XM, S3M, MOD and IT files, the seeds of the converter fuzz target, into the
+// directory given as argument: every header field, cell packing, envelope, loop and sample width
+// the readers know. Given a folder of reference songs as well, it adds the IT songs' headers:
+// everything before their sample data, with the samples marked as holding none.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <dirent.h>
 #include <string>
 #include <vector>
 
 #include "tests/support/byte_writer.h"
+#include "tests/support/it_writer.h"
 #include "tests/support/s3m_writer.h"
 
 namespace {
@@ -154,6 +158,113 @@ std::vector<uint8_t> Mod(const char* tag, unsigned channels) {
     return m.b;
 }
 
+ItSampleSpec ItSample(bool sixteenBit, bool compressed, bool it215, bool stereo) {
+    ItSampleSpec s;
+    s.sixteenBit = sixteenBit;
+    s.compressed = compressed;
+    s.it215 = it215;
+    s.stereo = stereo;
+    for (int i = 0; i < (stereo ? 96 : 48); ++i)
+        s.frames.push_back(static_cast<int16_t>((i * 37 % 200 - 100) * (sixteenBit ? 250 : 1)));
+    s.loopFlags = 0x10 | 0x20 | (it215 ? 0x40 : 0) | (stereo ? 0x80 : 0);
+    s.loopStart = 8;
+    s.loopEnd = 40;
+    s.sustainStart = 4;
+    s.sustainEnd = 20;
+    s.rate = 11025;
+    s.globalVolume = 48;
+    s.panning = 0x80 | 20;
+    return s;
+}
+
+// Every volume-column kind, note off, cut and fade, and letter effects, on three channels; a
+// muted fourth channel, a skip marker and an order naming a pattern that is not stored.
+ItSongSpec ItSong(bool instruments, bool linear) {
+    ItSongSpec song;
+    song.flags = static_cast<uint16_t>(0x01 | (linear ? 0x08 : 0) | (linear ? 0 : 0x30));
+    song.samples = {ItSample(false, false, false, false), ItSample(true, true, false, false),
+                    ItSample(false, true, true, true), ItSample(true, false, false, true)};
+    song.channelPanning[1] = 0;
+    song.channelPanning[2] = 100;
+    song.channelPanning[3] = 0x80 | 64;
+    song.channelVolume[1] = 32;
+    song.orders = {0, 254, 1, 7, 255};
+    ItPatternSpec p;
+    p.rows = 32;
+    const int volumes[] = {0, 64, 66, 76, 86, 96, 106, 116, 128, 160, 192, 194, 202, 204, 212, 65};
+    for (uint8_t row = 0; row < 16; ++row) {
+        p.cells.push_back({row, 0, 48 + row, row % 4 + 1, volumes[row], row + 1, row * 17});
+        p.cells.push_back({row, 1, row % 3 ? 60 : 255, 2, -1, 7, row * 3});
+        p.cells.push_back({row, 2, row % 2 ? 254 : 130, -1, row, 19, 0x10 * (row % 16) + 2});
+        p.cells.push_back({row, 3, 60, 1});
+    }
+    song.patterns.push_back(p);
+    ItPatternSpec packed;
+    packed.rows = 2;
+    packed.packed = {0x81, 0xFF, 60, 1, 30, 4, 0x44, 0x00, 0x81, 0xF0, 0x00};
+    song.patterns.push_back(packed);
+    if (!instruments) return song;
+    for (int i = 0; i < 3; ++i) {
+        ItInstrumentSpec ins;
+        for (int n = 0; n < 120; ++n) {
+            ins.keyboard[n][0] = static_cast<uint8_t>(std::min(119, n + i));
+            ins.keyboard[n][1] = static_cast<uint8_t>(n % 5);
+        }
+        ins.newNoteAction = static_cast<uint8_t>(i + 1);
+        ins.duplicateCheck = static_cast<uint8_t>(i);
+        ins.fadeOut = static_cast<uint16_t>(i * 100);
+        ins.globalVolume = static_cast<uint8_t>(128 - i * 40);
+        ins.panning = static_cast<uint8_t>(i == 1 ? 10 : 0x80);
+        ins.volumeSwing = static_cast<uint8_t>(i * 10);
+        ins.filterCutoff = static_cast<uint8_t>(i == 2 ? 0x80 | 50 : 0);
+        ins.volumeEnvelope = {static_cast<uint8_t>(i + 1 == 2 ? 0 : 1 | (i << 1)),
+                              1,
+                              2,
+                              1,
+                              2,
+                              {{64, 0}, {20, 5}, {40, 9}, {0, 30}}};
+        ins.panEnvelope = {1 | 2, 0, 1, 0, 0, {{-32, 0}, {32, 4}}};
+        for (uint16_t t = 0; t < 25; ++t)
+            ins.pitchEnvelope.nodes.push_back({static_cast<int8_t>(t - 12), t});
+        ins.pitchEnvelope.flags = static_cast<uint8_t>(i == 2 ? 0x81 : 1);
+        song.instruments.push_back(ins);
+    }
+    return song;
+}
+
+// An IT song with its samples marked empty and cut before their data.
+std::vector<uint8_t> ItHeaders(std::vector<uint8_t> song) {
+    if (song.size() < 192) return {};
+    const auto u16 = [&](size_t at) { return static_cast<size_t>(song[at] | song[at + 1] << 8); };
+    const auto u32 = [&](size_t at) {
+        return at + 4 <= song.size()
+                   ? static_cast<size_t>(song[at] | song[at + 1] << 8 | song[at + 2] << 16 |
+                                         static_cast<uint32_t>(song[at + 3]) << 24)
+                   : 0;
+    };
+    const size_t samples = 192 + u16(32) + 4 * u16(34);
+    size_t end = song.size();
+    for (size_t i = 0; i < u16(36); ++i) {
+        const size_t header = u32(samples + 4 * i);
+        if (header + 80 > song.size()) return {};
+        if (u32(header + 72) >= header + 80) end = std::min(end, u32(header + 72));
+        song[header + 18] &= static_cast<uint8_t>(~0x09);  // no data, not compressed
+    }
+    song.resize(end);
+    return song;
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        uint8_t buffer[65536];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
 // Every effect letter and S sub-command with and without a parameter, the note cut, volumes;
 // 8-bit looped, 16-bit stereo and AdLib instruments; order markers, a pan table and a disabled
 // channel. `screamTracker` picks ScreamTracker 3.00 (fast slides, Amiga limits, unsigned mono
@@ -215,14 +326,25 @@ bool Write(const std::string& directory, const std::string& name,
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_tracker_seeds DIRECTORY\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: make_tracker_seeds DIRECTORY [REFERENCE_SONGS]\n");
         return 2;
     }
-    const bool ok =
-        Write(argv[1], "linear.xm", Xm(true)) && Write(argv[1], "amiga.xm", Xm(false)) &&
-        Write(argv[1], "four.mod", Mod("M.K.", 4)) && Write(argv[1], "eight.mod", Mod("8CHN", 8)) &&
-        Write(argv[1], "screamtracker.s3m", S3m(true)) && Write(argv[1], "impulse.s3m", S3m(false));
+    bool ok = Write(argv[1], "linear.xm", Xm(true)) && Write(argv[1], "amiga.xm", Xm(false)) &&
+              Write(argv[1], "four.mod", Mod("M.K.", 4)) &&
+              Write(argv[1], "eight.mod", Mod("8CHN", 8)) &&
+              Write(argv[1], "screamtracker.s3m", S3m(true)) &&
+              Write(argv[1], "impulse.s3m", S3m(false)) &&
+              Write(argv[1], "samples.it", WriteIt(ItSong(false, true))) &&
+              Write(argv[1], "instruments.it", WriteIt(ItSong(true, false)));
+    DIR* references = argc == 3 ? opendir(argv[2]) : nullptr;
+    while (dirent* e = references ? readdir(references) : nullptr) {
+        const std::string name = e->d_name;
+        if (name.size() < 3 || name.substr(name.size() - 3) != ".it") continue;
+        const std::vector<uint8_t> headers = ItHeaders(ReadFile(std::string(argv[2]) + "/" + name));
+        if (!headers.empty()) ok = ok && Write(argv[1], name + ".headers.it", headers);
+    }
+    if (references) closedir(references);
     if (!ok) {
         std::fprintf(stderr, "make_tracker_seeds: cannot write into %s\n", argv[1]);
         return 1;

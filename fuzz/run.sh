@@ -3,8 +3,9 @@
 # UndefinedBehaviorSanitizer) and runs them:
 #   module_loader_fuzz     the module loader, seeded with modules made by the module writer
 #   module_playback_fuzz   modules that load are played through the sound chain, same seeds
-#   tracker_convert_fuzz   vxconvert's readers and mapping, seeded with small XM, S3M and MOD
-#                          files written at run time and, when present, the reference songs
+#   tracker_convert_fuzz   vxconvert's readers and mapping, seeded with small XM, S3M, MOD and
+#                          IT files written at run time and, when present, the reference songs
+#                          (of the IT songs their headers)
 #   unpack_fuzz            Unpack on damaged streams and the packer's round trip, seeded with the
 #                          loader's seed modules, raw and packed
 # First replays the kept regression inputs (fuzz/regressions/TARGET/), then fuzzes.
@@ -49,8 +50,8 @@ if [ "${VX_FUZZ_PREBUILT:-0}" != 1 ]; then
     if [ -s data/glass_garden.vxm ]; then
         cp data/glass_garden.vxm "$out/seeds/glass_garden.vxm"
     fi
-    "$out/bin/make_tracker_seeds" "$out/tracker_seeds"
     reference=${VX_REF_MODULES:-$root/../shared/ref-modules}
+    "$out/bin/make_tracker_seeds" "$out/tracker_seeds" "$reference"
     for song in "$reference"/*.xm "$reference"/*.s3m "$reference"/*.mod; do
         if [ -f "$song" ]; then cp "$song" "$out/tracker_seeds/"; fi
     done

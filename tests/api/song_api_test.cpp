@@ -247,8 +247,8 @@ TEST(SongApi, RejectedBytesAreReportedWithTheReason) {
         const char* reason;
     };
     const Case cases[] = {
-        {{}, "not a VXmu module, XM, S3M or MOD song"},
-        {{'h', 'e', 'l', 'l', 'o'}, "not a VXmu module, XM, S3M or MOD song"},
+        {{}, "not a VXmu module, XM, S3M, IT or MOD song"},
+        {{'h', 'e', 'l', 'l', 'o'}, "not a VXmu module, XM, S3M, IT or MOD song"},
         {truncated, "module rejected"},
     };
     for (const Case& c : cases) {
@@ -267,7 +267,8 @@ TEST(SongApi, RejectedBytesAreReportedWithTheReason) {
 TEST(SongApi, TrackerSongsAreConvertedOnLoad) {
     const std::string dir = ReferenceModuleDir();
     if (dir.empty()) GTEST_SKIP() << "no reference songs";
-    for (const char* name : {"vodovod_walk.xm", "tecnoballz_tecnoballz.mod"}) {
+    for (const char* name :
+         {"vodovod_walk.xm", "tecnoballz_tecnoballz.mod", "biniax2_common00.it"}) {
         std::vector<uint8_t> bytes;
         if (!ReadFileBytes(dir + "/" + name, bytes)) GTEST_SKIP() << "no " << name;
         const SourceFormat* format = FindSourceFormat(bytes.data(), bytes.size());

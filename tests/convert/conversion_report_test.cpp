@@ -21,8 +21,8 @@ TrackerModule Song(uint32_t channels, uint32_t rows, std::vector<uint8_t> orders
     song.linearPeriods = true;
     song.channels = channels;
     song.orders = std::move(orders);
-    for (uint32_t p = 0; p < patterns; ++p)
-        song.patterns.push_back(TrackerPattern{rows, std::vector<TrackerCell>(rows * channels)});
+    song.patterns.assign(patterns, TrackerPattern{rows, {}});
+    for (TrackerPattern& p : song.patterns) p.cells.resize(rows * channels);
     TrackerInstrument instrument;
     instrument.samples.resize(1);
     instrument.samples[0].data.assign(16, 1);

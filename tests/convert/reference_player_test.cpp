@@ -33,6 +33,12 @@ constexpr double kAllMedianFloor = 0.97;  // over every song
 
 #ifndef _WIN32  // the reference players run on the native build only
 
+// tomatoes_ihavenotomatoes.it is the song where the references agree least (0.845). They part on
+// its channel 2 from 20 to 45 s: tone portamentos with instrument numbers over a ping-pong looped
+// sample, where xmp and openmpt123 agree at 0.54 (0.95 with the portamentos taken out). Ours
+// follows xmp there (0.94 against it, 0.59 against openmpt123): its portamento is the plain
+// per-tick slide toward the target on the sample that keeps playing, as our player's is.
+
 // Songs that differ from the references for a reason named here, and the gap they keep instead.
 struct KnownDifference {
     const char* module;
@@ -57,7 +63,9 @@ const KnownDifference kKnownDifferences[] = {
 };
 
 bool IsScream(const std::string& module) {
-    return module.size() > 4 && module.compare(module.size() - 4, 4, ".s3m") == 0;
+    const size_t dot = module.rfind('.');
+    const std::string ext = dot == std::string::npos ? "" : module.substr(dot);
+    return ext == ".s3m" || ext == ".it";
 }
 
 double MaxGap(const std::string& module) {

@@ -21,8 +21,10 @@ std::vector<std::string> ReferenceModuleFiles(const std::string& dir) {
     if (DIR* d = opendir(dir.c_str())) {
         while (dirent* e = readdir(d)) {
             const std::string name = e->d_name;
-            const std::string ext = name.substr(std::min(name.rfind('.'), name.size()));
-            if (ext == ".mod" || ext == ".xm" || ext == ".s3m") names.push_back(name);
+            const size_t dot = name.rfind('.');
+            const std::string ext = dot == std::string::npos ? "" : name.substr(dot);
+            if (ext == ".xm" || ext == ".mod" || ext == ".s3m" || ext == ".it")
+                names.push_back(name);
         }
         closedir(d);
     }

@@ -7,5 +7,5 @@
 // else ../shared/ref-modules from the source folder; empty when there is none.
 std::string ReferenceModuleDir();
 
-// The names of the XM, S3M and MOD files in dir, sorted.
+// The names of the tracker songs (XM, MOD, S3M, IT) in dir, sorted.
 std::vector<std::string> ReferenceModuleFiles(const std::string& dir);

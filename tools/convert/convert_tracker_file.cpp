@@ -14,7 +14,7 @@ ConversionResult ConvertTrackerFile(const std::vector<uint8_t>& input,
     ConversionResult result;
     const SourceFormat* format = FindSourceFormat(input.data(), input.size());
     if (!format) {
-        result.error = "not a tracker module this tool reads (XM, S3M or MOD)";
+        result.error = "not a tracker module this tool reads (XM, S3M, IT or MOD)";
         return result;
     }
     result.formatName = format->name;

@@ -1,5 +1,6 @@
 #include "tools/convert/source_formats.h"
 
+#include "tools/convert/it_reader.h"
 #include "tools/convert/mod_reader.h"
 #include "tools/convert/s3m_reader.h"
 #include "tools/convert/xm_reader.h"
@@ -8,6 +9,7 @@ namespace {
 const SourceFormat kFormats[] = {
     {"XM", LooksLikeXm, ReadXm},
     {"S3M", LooksLikeS3m, ReadS3m},
+    {"IT", LooksLikeIt, ReadIt},
     {"MOD", LooksLikeMod, ReadMod},
 };
 }

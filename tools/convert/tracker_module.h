@@ -28,7 +28,10 @@ struct TrackerEnvelopePoint {
 struct TrackerEnvelope {
     bool on = false, sustainOn = false, loopOn = false;
     uint8_t sustain = 0, loopStart = 0, loopEnd = 0;
-    std::vector<TrackerEnvelopePoint> points;  // at most 12
+    std::vector<TrackerEnvelopePoint> points;  // at most 12 (IT: 25)
+    // IT: the sustain loop's last point (`sustain` is its first; the same point for a sustain
+    // point).
+    uint8_t sustainEnd = 0;
 };
 
 enum class TrackerLoop { None, Forward, PingPong };

@@ -9,6 +9,9 @@
 #include "player/module_format.h"
 #include "tools/convert/byte_reader.h"
 #include "tools/convert/effect_mapping.h"
+#include "tools/convert/it_instruments.h"
+#include "tools/convert/it_portamento_start.h"
+#include "tools/convert/it_volume_column.h"
 #include "tools/convert/pan_law.h"
 #include "tools/convert/playable_tempo.h"
 #include "tools/convert/restart_jump.h"
@@ -104,17 +107,25 @@ PatternCell MapCell(const TrackerModule& song, const TrackerCell& in, uint32_t p
     const uint8_t lastNote = scream ? kScreamLastNote : kTrackerLastNote;
     // A ScreamTracker note cut (S3M instruments have no envelope) stops the note as a key-off
     // does.
-    if (scream ? in.note >= kTrackerNoteFade : in.note == kTrackerKeyOff) {
+    if (song.format == TrackerFormat::IT && in.note == kTrackerNoteCut) {
+        // IT's note cut silences the note at once (its released notes play on): volume 0.
+        out.volume = 0;
+        out.effect1 = CellVolumeFlag;
+    } else if (scream ? in.note >= kTrackerNoteFade : in.note == kTrackerKeyOff) {
         out.note = NoteOff;
+        if (song.format == TrackerFormat::IT && in.note == kTrackerNoteFade)
+            report.note("note fade (a release: it ends the sustain as well)", where, site);
     } else if (in.note >= 1 && in.note <= lastNote) {
         out.note = static_cast<uint8_t>(in.note + (AmigaPeriods(song) ? kAmigaNoteOffset : 0));
     }
 
     MappedEffect columns[2];
-    if (scream && in.volumePresent && in.volume <= 64) {
+    if (scream && in.volumePresent && in.volume <= 64 && !out.effect1) {
         out.volume = ScaleVolume(in.volume);
         out.effect1 = CellVolumeFlag;
     }
+    if (song.format == TrackerFormat::IT && in.volumePresent && in.volume > 64)
+        columns[0] = MapItVolumeColumn(in.volume).effect;
     if (song.format == TrackerFormat::XM && in.volume) {
         const MappedVolumeColumn v = MapXmVolumeColumn(in.volume);
         if (v.hasVolume) {
@@ -217,8 +228,13 @@ ModuleSample MapSample(const TrackerModule& song, const TrackerSample& in, PanLa
     out.defaultVolume = ScaleVolume(in.volume * std::min<uint32_t>(in.globalVolume, 64) / 64);
     out.relativeNote = in.relativeNote;
     if (IsScreamFormat(song.format)) {
-        // The channel carries the panning; the tuning is the C-4 rate.
+        // The channel carries the panning, unless an IT sample sets its own on every note; the
+        // tuning is the C-4 rate.
         out.defaultPanning = 0;
+        if (in.panningOn)
+            out.defaultPanning =
+                static_cast<int8_t>(law == PanLaw::Linear ? OurPanFor(PanPosition(in.panning))
+                                                          : static_cast<int>(in.panning) - 128);
         if (song.linearPeriods) {
             const LinearTuning t = LinearTuningFor(in.c4Speed);
             out.tuning = t.tuning;
@@ -285,7 +301,13 @@ void MapInstruments(const TrackerModule& song, PanLaw law, ModuleContent& out,
         const std::string where = "instrument " + std::to_string(i + 1);
         const ReportSite site = ReportSite::OfInstrument(static_cast<uint32_t>(i + 1));
         TrackerEnvelope volume = in.volumeEnvelope, panning = in.panningEnvelope;
-        const bool xmSamples = song.format == TrackerFormat::XM && !in.samples.empty();
+        // XM instruments set the channel's panning to their sample's on every note; IT ones
+        // where the instrument or sample says so.
+        const bool notePans = song.format == TrackerFormat::XM ||
+                              (song.format == TrackerFormat::IT &&
+                               std::any_of(in.samples.begin(), in.samples.end(),
+                                           [](const TrackerSample& s) { return s.panningOn; }));
+        const bool xmSamples = notePans && !in.samples.empty();
         if (law == PanLaw::Linear && xmSamples) {
             const LinearEnvelopes linear = LinearLawEnvelopes(in, MainSample(in).panning);
             volume = linear.volume;
@@ -420,8 +442,11 @@ void AddLevelCopies(const std::vector<long>& copyLevels, ModuleContent& out) {
 
 }  // namespace
 
-ModuleContent TrackerToModule(const TrackerModule& song, ConversionReport& report,
+ModuleContent TrackerToModule(const TrackerModule& source, ConversionReport& report,
                               const ConversionOptions& options) {
+    const bool it = source.format == TrackerFormat::IT;
+    const TrackerModule adapted = it ? AdaptItSong(source, report) : TrackerModule();
+    const TrackerModule& song = it ? adapted : source;
     if (song.channels == 0 || song.channels > MaxChannelCount)
         throw FormatError("the song has " + std::to_string(song.channels) +
                           " channels; at most 64 fit");
@@ -443,8 +468,12 @@ ModuleContent TrackerToModule(const TrackerModule& song, ConversionReport& repor
     out.initialTempo = MapTempo(song.initialTempo, "song start", report);
 
     const std::vector<PlayedRow> played = WalkSong(song);
-    const std::vector<TrackerPattern> patterns =
+    std::vector<TrackerPattern> patterns =
         scream ? ResolveScreamMemory(song, played, report) : song.patterns;
+    if (it) {
+        patterns = ResolveItVolumeColumnMemory(song, std::move(patterns), played);
+        StartPortamentoNotes(song, patterns, played);
+    }
     for (size_t p = 0; p < patterns.size(); ++p) {
         const TrackerPattern& in = patterns[p];
         uint32_t rows = in.rows;

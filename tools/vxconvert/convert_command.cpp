@@ -9,7 +9,7 @@
 namespace {
 
 int UsageError(std::FILE* err, const std::string& message) {
-    std::fprintf(err, "vxconvert: %s\nusage: vxconvert IN.(xm|s3m|mod) -o OUT.vxm%s\n", message.c_str(),
+    std::fprintf(err, "vxconvert: %s\nusage: vxconvert IN.(xm|s3m|it|mod) -o OUT.vxm%s\n", message.c_str(),
                  ConversionOptionsUsage);
     return ExitUsage;
 }
