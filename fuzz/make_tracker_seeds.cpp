@@ -158,8 +158,8 @@ std::vector<uint8_t> Mod(const char* tag, unsigned channels) {
     return m.b;
 }
 
-ItSampleSpec ItSample(bool sixteenBit, bool compressed, bool it215, bool stereo) {
-    ItSampleSpec s;
+ItSamplePlan ItSample(bool sixteenBit, bool compressed, bool it215, bool stereo) {
+    ItSamplePlan s;
     s.sixteenBit = sixteenBit;
     s.compressed = compressed;
     s.it215 = it215;
@@ -179,8 +179,8 @@ ItSampleSpec ItSample(bool sixteenBit, bool compressed, bool it215, bool stereo)
 
 // Every volume-column kind, note off, cut and fade, and letter effects, on three channels; a
 // muted fourth channel, a skip marker and an order naming a pattern that is not stored.
-ItSongSpec ItSong(bool instruments, bool linear) {
-    ItSongSpec song;
+ItSongPlan ItSong(bool instruments, bool linear) {
+    ItSongPlan song;
     song.flags = static_cast<uint16_t>(0x01 | (linear ? 0x08 : 0) | (linear ? 0 : 0x30));
     song.samples = {ItSample(false, false, false, false), ItSample(true, true, false, false),
                     ItSample(false, true, true, true), ItSample(true, false, false, true)};
@@ -189,7 +189,7 @@ ItSongSpec ItSong(bool instruments, bool linear) {
     song.channelPanning[3] = 0x80 | 64;
     song.channelVolume[1] = 32;
     song.orders = {0, 254, 1, 7, 255};
-    ItPatternSpec p;
+    ItPatternPlan p;
     p.rows = 32;
     const int volumes[] = {0, 64, 66, 76, 86, 96, 106, 116, 128, 160, 192, 194, 202, 204, 212, 65};
     for (uint8_t row = 0; row < 16; ++row) {
@@ -199,13 +199,13 @@ ItSongSpec ItSong(bool instruments, bool linear) {
         p.cells.push_back({row, 3, 60, 1});
     }
     song.patterns.push_back(p);
-    ItPatternSpec packed;
+    ItPatternPlan packed;
     packed.rows = 2;
     packed.packed = {0x81, 0xFF, 60, 1, 30, 4, 0x44, 0x00, 0x81, 0xF0, 0x00};
     song.patterns.push_back(packed);
     if (!instruments) return song;
     for (int i = 0; i < 3; ++i) {
-        ItInstrumentSpec ins;
+        ItInstrumentPlan ins;
         for (int n = 0; n < 120; ++n) {
             ins.keyboard[n][0] = static_cast<uint8_t>(std::min(119, n + i));
             ins.keyboard[n][1] = static_cast<uint8_t>(n % 5);
@@ -289,16 +289,16 @@ std::vector<uint8_t> S3m(bool screamTracker) {
     rows[1].push_back(cut);
     song.patterns = {rows, {}};
     song.orders = {0, 254, 1, 255, 0};
-    S3mSampleSpec looped;
+    S3mSamplePlan looped;
     looped.frames = {0, 40, 80, 40, 0, -40, -80, -40};
     looped.loopStart = 2;
     looped.loopEnd = 8;
     looped.c4Speed = 22050;
-    S3mSampleSpec wide;
+    S3mSamplePlan wide;
     wide.sixteenBit = true;
     wide.stereo = !screamTracker;
     wide.frames = {1000, -1000, 30000, -32768, 5, 6};
-    S3mSampleSpec adlib;
+    S3mSamplePlan adlib;
     adlib.type = 2;
     song.instruments = {looped, wide, adlib};
     song.channelSettings = {0, 8, 0x81, 9};

@@ -23,29 +23,29 @@ namespace {
 
 constexpr uint8_t kG = 7;  // the letter G
 
-TrackerModule Read(const ItSongSpec& spec) {
-    const std::vector<uint8_t> file = WriteIt(spec);
+TrackerModule Read(const ItSongPlan& plan) {
+    const std::vector<uint8_t> file = WriteIt(plan);
     return ReadIt(file.data(), file.size());
 }
 
-ModuleContent Convert(const ItSongSpec& spec, ConversionReport& report) {
+ModuleContent Convert(const ItSongPlan& plan, ConversionReport& report) {
     ConversionOptions options;
     options.panLaw = PanLaw::Ours;
-    return TrackerToModule(Read(spec), report, options);
+    return TrackerToModule(Read(plan), report, options);
 }
 
-ItSampleSpec Tone(bool sixteenBit = false) {
-    ItSampleSpec s;
+ItSamplePlan Tone(bool sixteenBit = false) {
+    ItSamplePlan s;
     s.sixteenBit = sixteenBit;
     for (int i = 0; i < 64; ++i) s.frames.push_back(static_cast<int16_t>((i % 16 - 8) * 9));
     return s;
 }
 
 // One pattern of `rows` rows holding the cells given.
-ItSongSpec OneSampleSong(std::vector<ItCellSpec> cells, uint16_t rows = 8) {
-    ItSongSpec song;
+ItSongPlan OneSampleSong(std::vector<ItCellPlan> cells, uint16_t rows = 8) {
+    ItSongPlan song;
     song.samples.push_back(Tone());
-    ItPatternSpec p;
+    ItPatternPlan p;
     p.rows = rows;
     p.cells = std::move(cells);
     song.patterns.push_back(p);
@@ -57,7 +57,7 @@ const PatternCell& CellAt(const ModuleContent& c, uint32_t row, uint32_t channel
 }
 
 TEST(ItReader, HeaderChannelsAndOrders) {
-    ItSongSpec song = OneSampleSong({{0, 0, 60, 1}, {1, 2, 62, 1}, {2, 4, 64, 1}, {3, 6, 65, 1}});
+    ItSongPlan song = OneSampleSong({{0, 0, 60, 1}, {1, 2, 62, 1}, {2, 4, 64, 1}, {3, 6, 65, 1}});
     song.flags = 0x01 | 0x10 | 0x20;  // stereo, old effects, compatible Gxx; Amiga slides
     song.globalVolume = 96;
     song.speed = 4;
@@ -99,7 +99,7 @@ TEST(ItReader, HeaderChannelsAndOrders) {
 }
 
 TEST(ItReader, PackedCellsRepeatMasksAndValues) {
-    ItPatternSpec p;
+    ItPatternPlan p;
     p.rows = 4;
     p.packed = {0x81, 0x0F, 60,  1,  32, 20,   0x10,  // channel 1: every field, mask kept
                 0x00,                                 //
@@ -111,7 +111,7 @@ TEST(ItReader, PackedCellsRepeatMasksAndValues) {
                 0x00,             //
                 0x81, 0x11, 119,  // B-9; the "last note" bit repeats it
                 0x00};
-    ItSongSpec song;
+    ItSongPlan song;
     song.samples.push_back(Tone());
     song.patterns.push_back(p);
     const TrackerModule m = Read(song);
@@ -135,21 +135,21 @@ TEST(ItReader, PackedCellsRepeatMasksAndValues) {
 
 struct SampleCase {
     const char* name;
-    ItSampleSpec spec;
+    ItSamplePlan plan;
     std::vector<int16_t> expected;  // decoded frames
 };
 
 TEST(ItReader, SampleFormats) {
-    ItSampleSpec plain8 = Tone(), unsigned8 = Tone(), plain16 = Tone(true);
+    ItSamplePlan plain8 = Tone(), unsigned8 = Tone(), plain16 = Tone(true);
     unsigned8.isSigned = false;
     for (int16_t& v : plain16.frames) v = static_cast<int16_t>(v * 300);
-    ItSampleSpec packed8 = Tone(), packed16 = plain16, packed215 = plain16;
+    ItSamplePlan packed8 = Tone(), packed16 = plain16, packed215 = plain16;
     packed8.compressed = packed16.compressed = packed215.compressed = true;
     packed215.it215 = true;
-    ItSampleSpec stereo = Tone(true);
+    ItSamplePlan stereo = Tone(true);
     stereo.stereo = true;
     stereo.frames = {100, 200, -300, 300, 0, 100};  // left 100 200 -300, right 300 0 100
-    ItSampleSpec packedStereo = stereo;
+    ItSamplePlan packedStereo = stereo;
     packedStereo.compressed = true;
     const SampleCase cases[] = {
         {"signed 8-bit", plain8, plain8.frames},
@@ -163,19 +163,19 @@ TEST(ItReader, SampleFormats) {
     };
     for (const SampleCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ItSongSpec song = OneSampleSong({});
-        song.samples = {c.spec};
+        ItSongPlan song = OneSampleSong({});
+        song.samples = {c.plan};
         const TrackerModule m = Read(song);
         ASSERT_EQ(m.instruments.size(), 1u);
         const TrackerSample& s = m.instruments[0].samples.at(0);
         EXPECT_EQ(s.data, c.expected);
-        EXPECT_EQ(s.sixteenBit, c.spec.sixteenBit);
-        EXPECT_EQ(s.stereo, c.spec.stereo);
+        EXPECT_EQ(s.sixteenBit, c.plan.sixteenBit);
+        EXPECT_EQ(s.stereo, c.plan.stereo);
     }
 }
 
 TEST(ItReader, LoopsRatesAndVolumes) {
-    ItSampleSpec s = Tone();
+    ItSamplePlan s = Tone();
     s.loopFlags = 0x10 | 0x40 | 0x20;  // ping-pong loop and a forward sustain loop
     s.loopStart = 8;
     s.loopEnd = 100;  // past the data: clamped
@@ -185,7 +185,7 @@ TEST(ItReader, LoopsRatesAndVolumes) {
     s.volume = 48;
     s.globalVolume = 32;
     s.panning = 0x80 | 16;
-    ItSongSpec song = OneSampleSong({});
+    ItSongPlan song = OneSampleSong({});
     song.samples = {s};
     const TrackerSample r = Read(song).instruments[0].samples[0];
     EXPECT_EQ(r.loop, TrackerLoop::PingPong);
@@ -211,10 +211,10 @@ TEST(ItReader, LoopsRatesAndVolumes) {
         << report.text();
 }
 
-ItSongSpec InstrumentSong() {
-    ItSongSpec song;
+ItSongPlan InstrumentSong() {
+    ItSongPlan song;
     song.samples = {Tone(), Tone(true)};
-    ItInstrumentSpec ins;
+    ItInstrumentPlan ins;
     for (int n = 0; n < 120; ++n) {
         ins.keyboard[n][0] = static_cast<uint8_t>(n);
         ins.keyboard[n][1] = n < 48 ? 0 : n < 60 ? 1 : 2;  // C-4..B-4 sample 1, from C-5 sample 2
@@ -224,7 +224,7 @@ ItSongSpec InstrumentSong() {
     ins.volumeEnvelope = {1 | 4, 0, 0, 1, 1, {{64, 0}, {32, 10}, {16, 20}}};
     ins.panEnvelope = {1 | 2, 0, 1, 0, 0, {{-32, 0}, {32, 8}}};
     song.instruments.push_back(ins);
-    ItPatternSpec p;
+    ItPatternPlan p;
     p.rows = 4;
     p.cells = {{0, 0, 60, 1}, {1, 0, 72, 1}, {2, 0, 40, 1}};
     song.patterns.push_back(p);
@@ -263,9 +263,9 @@ TEST(ItInstruments, KeyboardEnvelopesAndFadeOut) {
 
     // A looping envelope fades from the release, in our units; without an envelope a flat one
     // keeps a released note playing.
-    ItSongSpec looping = InstrumentSong();
+    ItSongPlan looping = InstrumentSong();
     looping.instruments[0].volumeEnvelope.flags |= 2;
-    ItSongSpec none = InstrumentSong();
+    ItSongPlan none = InstrumentSong();
     none.instruments[0].volumeEnvelope.flags = 0;
     const ModuleContent l = Convert(looping, report), n = Convert(none, report);
     EXPECT_EQ(l.instruments[0].fadeOut, 64 * 32);
@@ -277,47 +277,47 @@ TEST(ItInstruments, KeyboardEnvelopesAndFadeOut) {
 
 struct ReportCase {
     const char* feature;
-    void (*change)(ItSongSpec&);
+    void (*change)(ItSongPlan&);
 };
 
 TEST(ItInstruments, WhatThePlayerApproximatesIsCountedInNotes) {
     const ReportCase cases[] = {
         {"new-note action continue (the old note is cut: one voice per channel)",
-         [](ItSongSpec& s) { s.instruments[0].newNoteAction = 1; }},
+         [](ItSongPlan& s) { s.instruments[0].newNoteAction = 1; }},
         {"new-note action fade (the old note is cut: one voice per channel)",
-         [](ItSongSpec& s) { s.instruments[0].newNoteAction = 3; }},
+         [](ItSongPlan& s) { s.instruments[0].newNoteAction = 3; }},
         {"duplicate-check action (the channel's one voice is always replaced)",
-         [](ItSongSpec& s) { s.instruments[0].duplicateCheck = 1; }},
+         [](ItSongPlan& s) { s.instruments[0].duplicateCheck = 1; }},
         {"resonant filter (plays unfiltered)",
-         [](ItSongSpec& s) { s.instruments[0].filterCutoff = 0x80 | 40; }},
+         [](ItSongPlan& s) { s.instruments[0].filterCutoff = 0x80 | 40; }},
         {"pitch envelope (not played)",
-         [](ItSongSpec& s) {
+         [](ItSongPlan& s) {
              s.instruments[0].pitchEnvelope = {1, 0, 0, 0, 0, {{0, 0}, {8, 4}}};
          }},
         {"filter envelope (plays unfiltered)",
-         [](ItSongSpec& s) {
+         [](ItSongPlan& s) {
              s.instruments[0].pitchEnvelope = {0x81, 0, 0, 0, 0, {{0, 0}, {8, 4}}};
          }},
         {"volume or pan swing (every note plays at the instrument's own)",
-         [](ItSongSpec& s) { s.instruments[0].volumeSwing = 20; }},
+         [](ItSongPlan& s) { s.instruments[0].volumeSwing = 20; }},
         {"envelope sustain loop over several points (held on its first point)",
-         [](ItSongSpec& s) { s.instruments[0].volumeEnvelope.sustainEnd = 2; }},
+         [](ItSongPlan& s) { s.instruments[0].volumeEnvelope.sustainEnd = 2; }},
         {"envelope of more than 12 points (ends at the 12th)",
-         [](ItSongSpec& s) {
+         [](ItSongPlan& s) {
              for (uint16_t t = 30; t < 41; ++t)
                  s.instruments[0].panEnvelope.nodes.push_back({0, t});
          }},
         {"sample sustain loop (plays on after the note's release)",
-         [](ItSongSpec& s) {
+         [](ItSongPlan& s) {
              s.samples[1].loopFlags = 0x20;
              s.samples[1].sustainEnd = 32;
          }},
         {"stereo sample (its two channels mixed into one)",
-         [](ItSongSpec& s) { s.samples[1].stereo = true; }},
+         [](ItSongPlan& s) { s.samples[1].stereo = true; }},
     };
     for (const ReportCase& c : cases) {
         SCOPED_TRACE(c.feature);
-        ItSongSpec song = InstrumentSong();
+        ItSongPlan song = InstrumentSong();
         c.change(song);
         ConversionReport report;
         Convert(song, report);
@@ -378,7 +378,7 @@ TEST(ItVolumeColumn, SlidesOfZeroTakeTheRememberedValue) {
 // The references start a note with a tone portamento when the channel has none or the
 // instrument names another sample; the portamento then goes.
 TEST(ItPortamento, StartsTheNoteWhereNothingOrAnotherSampleSounds) {
-    ItSongSpec song = OneSampleSong({{0, 0, 60, 1, -1, kG, 8},
+    ItSongPlan song = OneSampleSong({{0, 0, 60, 1, -1, kG, 8},
                                      {1, 0, 64, 1, -1, kG, 8},
                                      {2, 0, 62, 2, -1, kG, 8},
                                      {3, 0, 60, -1, 195},
@@ -395,7 +395,7 @@ TEST(ItPortamento, StartsTheNoteWhereNothingOrAnotherSampleSounds) {
 }
 
 TEST(ItNotes, CutSilencesAndFadeReleases) {
-    ItSongSpec song = OneSampleSong({{0, 0, 60, 1, 30}, {1, 0, 254, -1, 40}, {2, 0, 130}});
+    ItSongPlan song = OneSampleSong({{0, 0, 60, 1, 30}, {1, 0, 254, -1, 40}, {2, 0, 130}});
     ConversionReport report;
     const ModuleContent m = Convert(song, report);
     EXPECT_EQ(CellAt(m, 1, 0).effect1, CellVolumeFlag);

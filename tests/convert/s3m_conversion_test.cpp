@@ -25,8 +25,8 @@ constexpr uint8_t Letter(char c) {
     return static_cast<uint8_t>(c - 'A' + 1);
 }
 
-S3mSampleSpec Looped(uint32_t c4Speed = 8363) {
-    S3mSampleSpec s;
+S3mSamplePlan Looped(uint32_t c4Speed = 8363) {
+    S3mSamplePlan s;
     for (int i = 0; i < 64; ++i) s.frames.push_back(i < 32 ? 60 : -60);
     s.loopEnd = 64;
     s.c4Speed = c4Speed;
@@ -298,17 +298,17 @@ TEST(S3mCells, NotesVolumesAndDisabledChannels) {
 // 8- and 16-bit, signed and unsigned, mono and stereo (mixed into one) samples; the loop, the C4
 // speed as the tuning, and AdLib instruments left out with their notes counted.
 TEST(S3mInstruments, SampleFormatsLoopsAndAdlib) {
-    S3mSampleSpec eight;
+    S3mSamplePlan eight;
     eight.frames = {0, 100, -100, 127, -128};
     eight.loopStart = 1;
     eight.loopEnd = 9;  // past the end: held at it
     eight.c4Speed = 22050;
     eight.volume = 80;
-    S3mSampleSpec wide;
+    S3mSamplePlan wide;
     wide.sixteenBit = true;
     wide.stereo = true;
     wide.frames = {1000, -1000, 30000, 3000, 1000, -32768};
-    S3mSampleSpec adlib;
+    S3mSamplePlan adlib;
     adlib.type = 2;
     S3mCell a, b;
     a.note = b.note = S3mNote(4, 0);

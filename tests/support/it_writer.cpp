@@ -6,7 +6,7 @@
 
 namespace {
 
-void Envelope(Bytes& x, const ItEnvelopeSpec& e) {
+void Envelope(Bytes& x, const ItEnvelopePlan& e) {
     x.u8(e.flags);
     x.u8(static_cast<unsigned>(e.nodes.size()));
     x.u8(e.loopStart);
@@ -32,7 +32,7 @@ struct Bits {
     }
 };
 
-std::vector<uint8_t> SampleData(const ItSampleSpec& s) {
+std::vector<uint8_t> SampleData(const ItSamplePlan& s) {
     Bytes x;
     const size_t sides = s.stereo ? 2 : 1, frames = s.frames.size() / sides;
     if (s.compressed) {
@@ -55,7 +55,7 @@ std::vector<uint8_t> SampleData(const ItSampleSpec& s) {
     return x.b;
 }
 
-void PackedPattern(Bytes& x, const ItPatternSpec& p) {
+void PackedPattern(Bytes& x, const ItPatternPlan& p) {
     Bytes data;
     if (!p.packed.empty()) {
         data.b = p.packed;
@@ -63,7 +63,7 @@ void PackedPattern(Bytes& x, const ItPatternSpec& p) {
         size_t next = 0;
         for (unsigned row = 0; row < p.rows; ++row) {
             for (; next < p.cells.size() && p.cells[next].row == row; ++next) {
-                const ItCellSpec& c = p.cells[next];
+                const ItCellPlan& c = p.cells[next];
                 const uint8_t mask = (c.note >= 0 ? 1 : 0) | (c.instrument >= 0 ? 2 : 0) |
                                      (c.volume >= 0 ? 4 : 0) | (c.effect >= 0 ? 8 : 0);
                 data.u8((c.channel + 1u) | 0x80);
@@ -91,14 +91,14 @@ void Patch32(Bytes& x, size_t at, uint32_t v) {
 
 }  // namespace
 
-void ItInstrumentSpec::mapAll(uint8_t sample) {
+void ItInstrumentPlan::mapAll(uint8_t sample) {
     for (int n = 0; n < 120; ++n) {
         keyboard[n][0] = static_cast<uint8_t>(n);
         keyboard[n][1] = sample;
     }
 }
 
-ItSongSpec::ItSongSpec() {
+ItSongPlan::ItSongPlan() {
     std::fill(std::begin(channelPanning), std::end(channelPanning), 32);
     std::fill(std::begin(channelVolume), std::end(channelVolume), 64);
 }
@@ -125,7 +125,7 @@ std::vector<uint8_t> CompressItChannel(const std::vector<int16_t>& values, bool 
     return out.b;
 }
 
-std::vector<uint8_t> WriteIt(const ItSongSpec& song) {
+std::vector<uint8_t> WriteIt(const ItSongPlan& song) {
     Bytes x;
     x.text("IMPM", 4);
     x.text("it writer", 26);
@@ -154,7 +154,7 @@ std::vector<uint8_t> WriteIt(const ItSongSpec& song) {
     x.zeros(4 * (song.instruments.size() + song.samples.size() + song.patterns.size()));
     size_t slot = table;
 
-    for (const ItInstrumentSpec& in : song.instruments) {
+    for (const ItInstrumentPlan& in : song.instruments) {
         Patch32(x, slot, static_cast<uint32_t>(x.b.size()));
         slot += 4;
         x.text("IMPI", 4);
@@ -186,7 +186,7 @@ std::vector<uint8_t> WriteIt(const ItSongSpec& song) {
         x.zeros(4);
     }
     std::vector<size_t> pointers;
-    for (const ItSampleSpec& s : song.samples) {
+    for (const ItSamplePlan& s : song.samples) {
         Patch32(x, slot, static_cast<uint32_t>(x.b.size()));
         slot += 4;
         const size_t frames = s.frames.size() / (s.stereo ? 2 : 1);
@@ -209,7 +209,7 @@ std::vector<uint8_t> WriteIt(const ItSongSpec& song) {
         x.u32(0);
         x.zeros(4);
     }
-    for (const ItPatternSpec& p : song.patterns) {
+    for (const ItPatternPlan& p : song.patterns) {
         Patch32(x, slot, static_cast<uint32_t>(x.b.size()));
         slot += 4;
         PackedPattern(x, p);

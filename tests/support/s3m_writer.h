@@ -16,7 +16,7 @@ struct S3mCell {
     uint8_t effect = 0, param = 0;
 };
 
-struct S3mSampleSpec {
+struct S3mSamplePlan {
     uint8_t type = 1;         // 1 PCM, 2..7 AdLib
     std::vector<int> frames;  // per channel when stereo: left, then right
     bool sixteenBit = false, stereo = false;
@@ -29,7 +29,7 @@ struct S3mSampleSpec {
 struct S3mSong {
     std::vector<std::vector<std::vector<S3mCell>>> patterns;  // pattern, row (at most 64), cells
     std::vector<uint8_t> orders;
-    std::vector<S3mSampleSpec> instruments;
+    std::vector<S3mSamplePlan> instruments;
     std::vector<uint8_t> channelSettings = {0, 8, 1, 9};     // the rest unused (255)
     std::vector<uint8_t> pans;                               // default pan table when not empty
     uint16_t flags = 0, tracker = 0x1320, sampleFormat = 2;  // unsigned samples
@@ -111,7 +111,7 @@ inline std::vector<uint8_t> WriteS3m(const S3mSong& song) {
         s.b.insert(s.b.end(), packed.b.begin(), packed.b.end());
     }
     for (size_t i = 0; i < song.instruments.size(); ++i) {
-        const S3mSampleSpec& in = song.instruments[i];
+        const S3mSamplePlan& in = song.instruments[i];
         const unsigned data = paragraph();
         const bool isUnsigned = song.sampleFormat == 2;
         for (int v : in.frames) {
