@@ -8,13 +8,9 @@
 
 namespace {
 
-// Output frames until a position reaches a boundary distance away, rounded up. The distance
-// nearly always fits 32 bits with the rounding: a 32-bit division, which a 32-bit build does in
-// one instruction instead of a library call.
-uint32_t FramesToBoundary(uint64_t distance, uint32_t speed) {
-    const uint64_t rounded = distance + speed - 1;
-    if (rounded <= UINT32_MAX) return static_cast<uint32_t>(rounded) / speed;
-    return static_cast<uint32_t>(rounded / speed);
+// Output frames until a position reaches a boundary distance away, rounded up.
+uint32_t FramesToBoundary(uint32_t distance, uint32_t speed) {
+    return distance / speed + (distance % speed != 0 ? 1 : 0);
 }
 
 }  // namespace
@@ -79,56 +75,56 @@ bool SoftwareSoundSystem::renderSlot(VoiceSlot* slot, float* buffer, uint32_t fr
     // A loop of length 0 plays as no loop: it would give the loop no room to advance in.
     const bool loop = (sample->flags & SampleLoop) != 0 && slot->loopLength != 0;
     const bool pingPong = loop && (sample->flags & SamplePingPong) != 0;
-    const int64_t loopStart = slot->loopStart;
-    const int64_t loopEnd = slot->loopEnd;
-    const int64_t end = slot->end;
+    const uint32_t loopStart = slot->loopStart;
+    const uint32_t loopEnd = slot->loopEnd;
+    const uint32_t end = slot->end;
     const uint32_t frameBytes = outputChannels * mixer->sampleSize;
-    // The position in 64 bits: a run past either end of the 32-bit range is seen as such.
-    int64_t position = slot->position;
+    // Between pieces the position lies inside the sample (at most end), and the step is negative
+    // only while a ping-pong loop runs backward: every distance fits 32 bits.
+    uint32_t position = slot->position;
 
     while (frames > 0) {
         const int32_t step = slot->step;
         const uint32_t speed = static_cast<uint32_t>(step < 0 ? -step : step);
-        int64_t distance;
+        uint32_t distance;
         if (pingPong && step < 0)
             distance = position > loopStart && position < end ? position - loopStart : 0;
         else if (loop)
             distance = position < loopEnd ? loopEnd - position : 0;
         else
             distance = position < end ? end - position : 0;
-        uint32_t d = FramesToBoundary(static_cast<uint64_t>(distance), speed);
+        const uint32_t d = FramesToBoundary(distance, speed);
         if (!loop && d == 0) return false;  // the previous piece reached the end of the sample
 
-        uint32_t k = frames < d ? frames : d;
-        if (k > 0) {
-            if (slot->leftGain != 0 || slot->rightGain != 0) {
-                mixer->written = 1;
-                uint32_t mixedTo;
-                mixer->mixVoice(&mixedTo, buffer, slot, sample, k, outputChannels);
-            }
-            // A silent voice advances exactly like an audible one.
-            position += static_cast<int64_t>(step) * k;
+        const uint32_t k = frames < d ? frames : d;
+        if (k > 0 && (slot->leftGain != 0 || slot->rightGain != 0)) {
+            mixer->written = 1;
+            uint32_t mixedTo;
+            mixer->mixVoice(&mixedTo, buffer, slot, sample, k, outputChannels);
         }
-
-        if (pingPong) {
-            if ((step > 0 && position >= loopEnd) ||
-                (step < 0 && (position <= loopStart || position >= end))) {
-                slot->step = -step;
-                position += slot->step;  // one step in the new direction
-                // A step longer than the loop can leave the position beyond the other bound,
-                // where it would turn again without ever mixing; keep it inside the loop.
-                if (slot->step > 0 && position >= loopEnd)
-                    position = loopEnd - 1;
-                else if (slot->step < 0 && (position <= loopStart || position >= end))
-                    position = loopStart;
-            }
+        // A silent voice advances exactly like an audible one. Short of the boundary (fewer than
+        // d frames) the new position lies before it, inside 32 bits; after d frames it is at or
+        // past the boundary, by less than one step.
+        const uint32_t moved = AdvancePosition(position, step, k);
+        if (k != d) {
+            position = moved;
+        } else if (pingPong) {
+            slot->step = -step;
+            // One step in the new direction, in 64 bits: it may leave the 32-bit range.
+            int64_t turned = static_cast<int64_t>(position) + static_cast<int64_t>(step) * k - step;
+            // A step longer than the loop can leave the position beyond the other bound, where it
+            // would turn again without ever mixing; keep it inside the loop.
+            if (step < 0 && turned >= loopEnd)
+                turned = loopEnd - 1;
+            else if (step > 0 && (turned <= loopStart || turned >= end))
+                turned = loopStart;
+            position = static_cast<uint32_t>(turned);
         } else if (loop) {
-            while (position >= loopEnd)
-                position -= slot->loopLength;  // the overshoot carries into the loop
-        } else if (position > end) {
+            position = loopStart + (moved - loopEnd) % slot->loopLength;  // the overshoot carries
+        } else {
             position = end;
         }
-        slot->position = static_cast<uint32_t>(position);
+        slot->position = position;
         buffer = reinterpret_cast<float*>(reinterpret_cast<uint8_t*>(buffer) +
                                           static_cast<size_t>(k) * frameBytes);
         frames -= k;
