@@ -15,6 +15,8 @@ constexpr DWORD SecondaryBufferFlags =
     DSBCAPS_LOCSOFTWARE | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME |
     DSBCAPS_CTRLPOSITIONNOTIFY | DSBCAPS_GLOBALFOCUS | DSBCAPS_GETCURRENTPOSITION2;
 static_assert(SecondaryBufferFlags == 0x181E8, "the secondary buffer capabilities");
+// Play positions and locked byte counts are written by DirectSound straight into our fields.
+static_assert(sizeof(DWORD) == sizeof(uint32_t), "a DWORD is a uint32_t");
 
 void DescribeFormat(WAVEFORMATEX* wave, const OutputFormat& format) {
     MemFill(wave, 0, sizeof(*wave));
@@ -164,11 +166,8 @@ void DirectSoundDevice::setPlayPosition(uint32_t index, uint32_t offset) {
 }
 
 bool DirectSoundDevice::getPlayPosition(uint32_t index, uint32_t* offset) {
-    if (buffers_[index] == nullptr) return false;
-    DWORD play = 0;
-    if (FAILED(buffers_[index]->GetCurrentPosition(&play, nullptr))) return false;
-    *offset = play;
-    return true;
+    return buffers_[index] != nullptr &&
+           !FAILED(buffers_[index]->GetCurrentPosition(reinterpret_cast<DWORD*>(offset), nullptr));
 }
 
 LockStatus DirectSoundDevice::lock(uint32_t index, uint32_t offset, uint32_t bytes, bool entire,
@@ -176,18 +175,13 @@ LockStatus DirectSoundDevice::lock(uint32_t index, uint32_t offset, uint32_t byt
     *range = LockedRange{};
     IDirectSoundBuffer* buffer = buffers_[index];
     if (buffer == nullptr) return LockStatus::Failed;
-    void* first = nullptr;
-    void* second = nullptr;
-    DWORD firstBytes = 0;
-    DWORD secondBytes = 0;
-    HRESULT hr = buffer->Lock(offset, bytes, &first, &firstBytes, &second, &secondBytes,
-                              entire ? DSBLOCK_ENTIREBUFFER : 0);
+    // DirectSound writes the two parts straight into the range.
+    HRESULT hr = buffer->Lock(
+        offset, bytes, reinterpret_cast<void**>(&range->first),
+        reinterpret_cast<DWORD*>(&range->firstBytes), reinterpret_cast<void**>(&range->second),
+        reinterpret_cast<DWORD*>(&range->secondBytes), entire ? DSBLOCK_ENTIREBUFFER : 0);
     if (hr == DSERR_BUFFERLOST) return LockStatus::Lost;
     if (FAILED(hr)) return LockStatus::Failed;
-    range->first = static_cast<uint8_t*>(first);
-    range->firstBytes = firstBytes;
-    range->second = static_cast<uint8_t*>(second);
-    range->secondBytes = secondBytes;
     return LockStatus::Locked;
 }
 
