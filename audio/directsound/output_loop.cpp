@@ -35,12 +35,13 @@ void DirectSoundSystem::Refill() {
     bufferLock.Lock();
     uint32_t play[OutputBufferCount];
     uint32_t free[OutputBufferCount];
-    for (uint32_t i = 0; i < OutputBufferCount; ++i) {
-        // Without a play position there is no telling which range is safe to write.
-        if (device == nullptr || !device->getPlayPosition(i, &play[i])) {
-            bufferLock.Unlock();
-            return;
-        }
+    // Without a play position there is no telling which range is safe to write.
+    bool positioned = device != nullptr;
+    for (uint32_t i = 0; positioned && i < OutputBufferCount; ++i)
+        positioned = device->getPlayPosition(i, &play[i]);
+    if (!positioned) {
+        bufferLock.Unlock();
+        return;
     }
     uint32_t now = static_cast<uint32_t>(ClockMicroseconds());
     uint32_t whole = equalPositionsFree(now);
