@@ -43,15 +43,13 @@ bool SoftwareSoundSystem::setVoiceCount(uint16_t count) {
         MemFill(slots, 0, MemSize(slots));
     }
     if (ok) {
+        // Growing from no slots at all allocates them.
         uint32_t bytes = static_cast<uint32_t>(count) * sizeof(VoiceSlot);
-        if (slots == nullptr) {
-            slots = static_cast<VoiceSlot*>(MemAlloc(MemZeroFill, bytes));
-            ok = slots != nullptr;
-        } else if (MemSize(slots) < bytes) {
+        uint32_t current = MemSize(slots);
+        if (current < bytes)
             ok = MemGrow(&slots, bytes, MemZeroFill);
-        } else if (MemSize(slots) > bytes) {
+        else if (current > bytes)
             MemShrink(slots, bytes);
-        }
         if (!ok) {
             // Never more voices than slots: the records beyond stay unused.
             uint32_t held = MemSize(slots) / sizeof(VoiceSlot);
