@@ -2,7 +2,6 @@
 #include "audio/sound_system.h"
 #include "audio/voice.h"
 #include "memory/allocator.h"
-#include "memory/mem_fill.h"
 
 bool SoundSystem::setVoiceCount(uint16_t count) {
     bool replaced = false;
@@ -22,12 +21,11 @@ bool SoundSystem::resizeVoicePool(uint16_t count, bool* replaced) {
         MemFree(voices);
         *replaced = true;
         uint32_t bytes = static_cast<uint32_t>(count) * sizeof(Voice);
-        voices = static_cast<Voice*>(MemAlloc(0, bytes));
+        voices = static_cast<Voice*>(MemAlloc(MemZeroFill, bytes));
         if (voices == nullptr) {
             voiceCount = 0;  // an empty pool: nothing refers to freed records
             return false;
         }
-        MemFill(voices, 0, bytes);
     } else if (count > voiceCount) {
         // Callers hold pointers to playing voices: the pool may only grow where it lies.
         if (!MemGrow(&voices, static_cast<uint32_t>(count) * sizeof(Voice),
