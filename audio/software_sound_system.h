@@ -107,7 +107,6 @@ private:
     void executePosition(VoiceSlot* slot, Voice* voice, uint32_t frame);
     void executeDueCommands();
     uint32_t fireRateCallbacks(uint32_t limit);
-    void removeMarkedRateCallbacks();
     void renderSegment(uint8_t** outputs, uint32_t frames);
     bool renderSlot(VoiceSlot* slot, float* buffer, uint32_t frames);
     uint32_t passFrames() const;

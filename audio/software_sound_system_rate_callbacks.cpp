@@ -92,55 +92,41 @@ void SoftwareSoundSystem::removeRateCallback(void* key) {
 
 uint32_t SoftwareSoundSystem::fireRateCallbacks(uint32_t limit) {
     inRateCallbacks = 1;
-    // Indices, not pointers: a function may add callbacks, which can move the array.
-    uint32_t i = 0;
-    while (i < rateCallbacks.count) {
+    // Indices, not pointers: a function may add callbacks, which can move the array. Records
+    // removed meanwhile stay in place, marked, until every function has run.
+    for (uint32_t i = 0; i < rateCallbacks.count; ++i) {
         RateCallback* callback = &rateCallbacks[i];
         // A callback starts once every command issued before its registration has executed.
         if (callback->state == RateCallbackWaiting && executedSequence >= callback->startSequence)
             callback->state = RateCallbackRunning;
-        if (callback->state == RateCallbackRunning && callback->paused == 0) {
-            if (callback->countdown == 0) {
-                RateFunction function = callback->function;
-                bool keep = function(callback->key, callback->user, callback->tickIndex);
-                callback = &rateCallbacks[i];
-                if (callback->state == RateCallbackRemoved) {
-                    // Removed by its own function; taken out below.
-                } else if (keep) {
-                    callback->countdown = callback->period;
-                    ++callback->tickIndex;
-                } else {
-                    callback->state = RateCallbackRemoved;
-                }
-            }
+        if (callback->state != RateCallbackRunning || callback->paused != 0 ||
+            callback->countdown != 0)
+            continue;
+        bool keep = callback->function(callback->key, callback->user, callback->tickIndex);
+        callback = &rateCallbacks[i];
+        if (callback->state == RateCallbackRemoved) continue;  // removed by its own function
+        if (keep) {
+            callback->countdown = callback->period;
+            ++callback->tickIndex;
+        } else {
+            callback->state = RateCallbackRemoved;
         }
-        if (callback->state == RateCallbackRemoved) {
-            // The record behind moves into this place and is examined next.
-            RemoveAt(rateCallbacks, i);
+    }
+    inRateCallbacks = 0;
+    // The marked records go. The limit is taken once every function has run: one may resume a
+    // record examined before it, whose countdown must bound this segment too (the render loop
+    // subtracts the segment from it).
+    uint32_t i = 0;
+    while (i < rateCallbacks.count) {
+        const RateCallback& callback = rateCallbacks[i];
+        if (callback.state == RateCallbackRemoved) {
+            RemoveAt(rateCallbacks, i);  // the record behind moves into this place
             continue;
         }
-        ++i;
-    }
-    removeMarkedRateCallbacks();
-    inRateCallbacks = 0;
-    // The limit is taken once every function has run: one may resume a record examined before it,
-    // whose countdown must bound this segment too (the render loop subtracts the segment from it).
-    for (uint32_t j = 0; j < rateCallbacks.count; ++j) {
-        const RateCallback& callback = rateCallbacks[j];
         if (callback.state == RateCallbackRunning && callback.paused == 0 &&
             callback.countdown < limit)
             limit = callback.countdown;
+        ++i;
     }
     return limit;
-}
-
-void SoftwareSoundSystem::removeMarkedRateCallbacks() {
-    // Records ahead of the firing position that a later function removed.
-    uint32_t i = 0;
-    while (i < rateCallbacks.count) {
-        if (rateCallbacks[i].state == RateCallbackRemoved)
-            RemoveAt(rateCallbacks, i);
-        else
-            ++i;
-    }
 }
