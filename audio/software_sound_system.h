@@ -18,6 +18,7 @@ constexpr uint32_t SlotFrequencyMax = 524288;
 // Modes of findSlot.
 constexpr uint32_t FindSlotBound = 0;  // the slot must be bound to the voice
 constexpr uint32_t FindSlotFree = 1;   // the slot must be free
+constexpr uint32_t FindSlotAny = 2;    // the slot whatever its state
 
 // A sound system that mixes in software. Every voice and master-value operation becomes a
 // SoundCommand stamped with a sample-time delay and executed inside the render loop at its frame;
@@ -69,8 +70,9 @@ public:
     // Mixer, slots and voices. Allocates nothing.
     void render(uint8_t** outputs, uint32_t frames);
 
-    // The slot of voice: bound to it (FindSlotBound) or free (FindSlotFree); null when the voice
-    // is not an allocated record of the pool or the slot is in the other state.
+    // The slot of voice: bound to it (FindSlotBound), free (FindSlotFree) or either (FindSlotAny);
+    // null when the voice is not an allocated record of the pool or the slot is in the other
+    // state.
     VoiceSlot* findSlot(Voice* voice, uint32_t mode);
     // Recomputes a slot's effective volume, pan and gains from the render master values.
     void updateGains(VoiceSlot* slot);

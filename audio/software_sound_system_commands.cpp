@@ -67,69 +67,64 @@ VoiceSlot* SoftwareSoundSystem::findSlot(Voice* voice, uint32_t mode) {
 }
 
 void SoftwareSoundSystem::executeCommand(const SoundCommand& command) {
+    // Nothing a command does reads the number: it is the command's from the start.
+    executedSequence = command.sequence;
     Voice* voice = command.voice;
     VoiceSlot* slot = nullptr;
-    if (command.type == SoundCommandStart) {
-        // A voice started again without a stop restarts in the slot it still holds.
-        slot = findSlot(voice, FindSlotFree);
-        if (slot == nullptr) slot = findSlot(voice, FindSlotBound);
-    } else if (command.type <= SoundCommandPosition) {
-        slot = findSlot(voice, FindSlotBound);
+    if (command.type <= SoundCommandPosition) {
+        // A voice command without its slot changes nothing. Start takes the slot free or, for a
+        // voice started again without a stop, still bound to the voice.
+        const bool start = command.type == SoundCommandStart;
+        slot = findSlot(voice, start ? FindSlotAny : FindSlotBound);
+        if (slot == nullptr || (start && slot->voice != nullptr && slot->voice != voice)) return;
     }
 
     switch (command.type) {
         case SoundCommandStart:
-            if (slot != nullptr) executeStart(slot, voice, command.argument);
+            executeStart(slot, voice, command.argument);
             break;
         case SoundCommandStop:
-            if (slot != nullptr) {
-                if (!endPlaying(voice)) releaseVoice(voice);
-                slot->state &= ~SlotPaused;
-                slot->voice = nullptr;
-            }
+            if (!endPlaying(voice)) releaseVoice(voice);
+            slot->state &= ~SlotPaused;
+            slot->voice = nullptr;
             break;
         case SoundCommandPause:
-            if (slot != nullptr) slot->state |= SlotPaused;
+            slot->state |= SlotPaused;
             break;
         case SoundCommandResume:
-            if (slot != nullptr) slot->state &= ~SlotPaused;
+            slot->state &= ~SlotPaused;
             break;
         case SoundCommandHold:
-            if (slot != nullptr) slot->state |= SlotHeld;
+            slot->state |= SlotHeld;
             break;
         case SoundCommandUnhold:
-            if (slot != nullptr) slot->state &= ~SlotHeld;
+            slot->state &= ~SlotHeld;
             break;
         case SoundCommandVolume:
-            if (slot != nullptr) {
-                slot->volume = static_cast<uint8_t>(command.argument);
-                updateGains(slot);
-            }
+            slot->volume = static_cast<uint8_t>(command.argument);
+            updateGains(slot);
             break;
-        case SoundCommandFrequency:
-            if (slot != nullptr) {
-                slot->frequency = command.argument;
-                // argument x 4096 / outputRate rounded to the nearest, halves upward, held within
-                // the step's range. A ping-pong voice running backward keeps its direction.
-                uint64_t magnitude = 0;
-                if (outputRate != 0)
-                    magnitude = std::min<uint64_t>((static_cast<uint64_t>(command.argument) * 2 *
-                                                        FramePositionOne / outputRate +
-                                                    1) /
-                                                       2,
-                                                   INT32_MAX);
-                slot->step = slot->step < 0 ? -static_cast<int32_t>(magnitude)
-                                            : static_cast<int32_t>(magnitude);
-            }
+        case SoundCommandFrequency: {
+            slot->frequency = command.argument;
+            // argument x 4096 / outputRate rounded to the nearest, halves upward, held within
+            // the step's range. A ping-pong voice running backward keeps its direction.
+            uint64_t magnitude = 0;
+            if (outputRate != 0)
+                magnitude = std::min<uint64_t>(
+                    (static_cast<uint64_t>(command.argument) * 2 * FramePositionOne / outputRate +
+                     1) /
+                        2,
+                    INT32_MAX);
+            slot->step =
+                slot->step < 0 ? -static_cast<int32_t>(magnitude) : static_cast<int32_t>(magnitude);
             break;
+        }
         case SoundCommandPan:
-            if (slot != nullptr) {
-                slot->pan = static_cast<int8_t>(static_cast<uint8_t>(command.argument));
-                updateGains(slot);
-            }
+            slot->pan = static_cast<int8_t>(static_cast<uint8_t>(command.argument));
+            updateGains(slot);
             break;
         case SoundCommandPosition:
-            if (slot != nullptr) executePosition(slot, voice, command.argument);
+            executePosition(slot, voice, command.argument);
             break;
         case SoundCommandMasterVolume:
             renderMasterVolume = static_cast<uint8_t>(command.argument);
@@ -146,7 +141,6 @@ void SoftwareSoundSystem::executeCommand(const SoundCommand& command) {
         default:
             break;
     }
-    executedSequence = command.sequence;
 }
 
 void SoftwareSoundSystem::executeStart(VoiceSlot* slot, Voice* voice, uint32_t startFrame) {
