@@ -126,13 +126,11 @@ void SoftwareSoundSystem::setVoicePosition(Voice* voice, uint32_t frame) {
 }
 
 uint32_t SoftwareSoundSystem::getVoicePosition(Voice* voice) {
-    // Taken so that the read does not race with the render loop writing the position.
+    // The lock keeps the read from racing with the render loop writing the position; findSlot
+    // finds nothing for a voice that is not allocated.
     lock.Lock();
-    uint32_t frame = 0;
-    if (Allocated(voice)) {
-        VoiceSlot* slot = findSlot(voice, FindSlotBound);
-        if (slot != nullptr) frame = PositionToFrame(slot->position);
-    }
+    VoiceSlot* slot = findSlot(voice, FindSlotBound);
+    uint32_t frame = slot != nullptr ? PositionToFrame(slot->position) : 0;
     lock.Unlock();
     return frame;
 }
