@@ -7,7 +7,6 @@
 namespace {
 constexpr uint8_t Unsigned8Silence = 0x80;
 constexpr uint16_t Unsigned16Silence = 0x8000;
-constexpr uint32_t Unsigned16SilencePair = 0x80008000u;
 }  // namespace
 
 void DirectSoundSystem::fillSilence(uint16_t bits, uint32_t byteCount, SoundSystem* system,
@@ -22,13 +21,9 @@ void DirectSoundSystem::fillSilence(uint16_t bits, uint32_t byteCount, SoundSyst
         } else if (system->outputBits == 8) {
             MemFill(region, Unsigned8Silence, byteCount);
         } else if (system->outputBits == 16) {
-            if (byteCount % 4 == 0) {
-                for (uint32_t i = 0; i < byteCount; i += 4)
-                    std::memcpy(region + i, &Unsigned16SilencePair, 4);
-            } else {
-                for (uint32_t i = 0; i + 1 < byteCount; i += 2)
-                    std::memcpy(region + i, &Unsigned16Silence, 2);
-            }
+            // Whole samples only: an odd last byte stays as it is.
+            for (uint32_t i = 0; i + 1 < byteCount; i += 2)
+                std::memcpy(region + i, &Unsigned16Silence, 2);
         }
     }
 }
