@@ -70,23 +70,23 @@ bool SoftwareSoundSystem::open(uint16_t bits, uint32_t frameRate, uint16_t chann
     }
     for (uint32_t i = 0; i < rateCallbacks.count; ++i) {
         RateCallback& callback = rateCallbacks[i];
-        uint32_t hz = static_cast<uint32_t>(callback.rate);
         // Never 0: a callback faster than the new output rate fires on every frame.
-        callback.period = hz <= outputRate ? outputRate / hz : 1;
+        const uint32_t period = periodFor(callback.rate);
+        callback.period = period != 0 ? period : 1;
     }
     lock.Unlock();
     return true;
 }
 
 bool SoftwareSoundSystem::setMixer(Mixer* newMixer) {
-    if (newMixer != nullptr && newMixer == mixer)
+    if (newMixer == mixer && mixer != nullptr)
         return true;  // already attached; destroying it first would leave nothing to attach
     lock.Lock();
     DestroyObject(mixer, DestroyAndFree);
     mixer = nullptr;
-    bool ok = newMixer != nullptr &&
-              (newMixer->hasBuffer() || newMixer->reserve(DefaultMixerBufferBytes));
-    if (ok) mixer = newMixer;
+    if (newMixer != nullptr && (newMixer->hasBuffer() || newMixer->reserve(DefaultMixerBufferBytes)))
+        mixer = newMixer;
+    const bool ok = mixer != nullptr;
     lock.Unlock();
     return ok;
 }
