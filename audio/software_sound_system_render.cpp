@@ -78,7 +78,10 @@ bool SoftwareSoundSystem::renderSlot(VoiceSlot* slot, float* buffer, uint32_t fr
     const uint32_t loopStart = slot->loopStart;
     const uint32_t loopEnd = slot->loopEnd;
     const uint32_t end = slot->end;
-    const uint32_t frameBytes = outputChannels * mixer->sampleSize;
+    // Neither changes while the lock is held.
+    Mixer* const target = mixer;
+    const uint16_t channels = outputChannels;
+    const uint32_t frameBytes = channels * target->sampleSize;
     // Between pieces the position lies inside the sample (at most end), and the step is negative
     // only while a ping-pong loop runs backward: every distance fits 32 bits.
     uint32_t position = slot->position;
@@ -98,9 +101,9 @@ bool SoftwareSoundSystem::renderSlot(VoiceSlot* slot, float* buffer, uint32_t fr
 
         const uint32_t k = frames < d ? frames : d;
         if (k > 0 && (slot->leftGain != 0 || slot->rightGain != 0)) {
-            mixer->written = 1;
+            target->written = 1;
             uint32_t mixedTo;
-            mixer->mixVoice(&mixedTo, buffer, slot, sample, k, outputChannels);
+            target->mixVoice(&mixedTo, buffer, slot, sample, k, channels);
         }
         // A silent voice advances exactly like an audible one. Short of the boundary (fewer than
         // d frames) the new position lies before it, inside 32 bits; after d frames it is at or
