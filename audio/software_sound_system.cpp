@@ -22,10 +22,7 @@ SoftwareSoundSystem::SoftwareSoundSystem() {
 
 SoftwareSoundSystem::~SoftwareSoundSystem() {
     DestroyObject(mixer, DestroyAndFree);
-    mixer = nullptr;
     MemFree(slots);
-    slots = nullptr;
-    renderLock = nullptr;
     lock.Destroy();
 }
 

@@ -19,7 +19,6 @@ SoundSystem::SoundSystem() {
 
 SoundSystem::~SoundSystem() {
     MemFree(voices);
-    voices = nullptr;
     if (currentSoundSystem == this) currentSoundSystem = nullptr;
     // Entries never own sample data; releasing their copies frees nothing.
     for (uint32_t i = 0; i < samples.count; ++i) {
@@ -27,7 +26,6 @@ SoundSystem::~SoundSystem() {
         entry->sample.release();
         DestroyObject(entry, DestroyAndFree);
     }
-    samples.count = 0;
 }
 
 void SoundSystem::reserved1(void*) {}

@@ -42,12 +42,8 @@ DirectSoundDevice::~DirectSoundDevice() {
     if (primary_ != nullptr) {
         primary_->Stop();
         primary_->Release();
-        primary_ = nullptr;
     }
-    if (device_ != nullptr) {
-        device_->Release();
-        device_ = nullptr;
-    }
+    if (device_ != nullptr) device_->Release();
     if (event_ != nullptr) CloseHandle(event_);
 }
 
