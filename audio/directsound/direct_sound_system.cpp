@@ -65,11 +65,8 @@ DirectSoundSystem::~DirectSoundSystem() {
     if (Thread::running && WaitForThreadEnd(*this, OutputThreadQuitWaitMs) != ThreadEndWait::Ended)
         Thread::Terminate();
     StopBuffers();
-    if (device != nullptr) {
-        // Releases the primary output, the device and the event.
-        device->destroy(DestroyAndFree);
-        device = nullptr;
-    }
+    // Releases the primary output, the device and the event.
+    DestroyObject(device, DestroyAndFree);
     bufferLock.Destroy();
 }
 
