@@ -15,12 +15,12 @@ bool SetUpAudioChain(SoundSystem* system, const AudioChainSettings& settings) {
     if (!system->setVoiceCount(settings.voices)) return false;
     FloatMixer* mixer = NewObject<FloatMixer>();
     if (mixer == nullptr) return false;
+    mixer->setInterpolation(settings.interpolation);
+    mixer->setAmplification(AmplificationUnit);
     // The sound system owns an attached mixer; one it refused (no room for its buffer) is ours.
     if (!system->setMixer(mixer)) {
         DestroyObject(mixer, DestroyAndFree);
         return false;
     }
-    mixer->setInterpolation(settings.interpolation);
-    mixer->setAmplification(AmplificationUnit);
     return true;
 }
