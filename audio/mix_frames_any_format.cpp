@@ -62,17 +62,15 @@ uint32_t MixFramesAnyFormat(uint32_t index, uint32_t position, float* buffer, co
     for (uint32_t i = 0; i < frames; ++i) {
         const uint32_t j = PositionToFrame(position);
         const float left = ChannelValue(format, 0, j, position);
-        if (format.sampleChannels == 1) {
+        // A mono sample feeds both output channels.
+        const float right = format.sampleChannels == 2 ? ChannelValue(format, 1, j, position) : left;
+        if (stereoOutput) {
             buffer[0] += left * leftGain;
-            if (stereoOutput) buffer[1] += left * rightGain;
+            buffer[1] += right * rightGain;
+        } else if (format.sampleChannels == 1) {
+            buffer[0] += left * leftGain;
         } else {
-            const float right = ChannelValue(format, 1, j, position);
-            if (stereoOutput) {
-                buffer[0] += left * leftGain;
-                buffer[1] += right * rightGain;
-            } else {
-                buffer[0] += (left + right) * 0.5f * leftGain;
-            }
+            buffer[0] += (left + right) * 0.5f * leftGain;
         }
         buffer += stereoOutput ? 2 : 1;
         position = AdvancePosition(position, step, 1);
