@@ -8,19 +8,21 @@ namespace {
 struct AnyFormat {
     const uint8_t* data;
     bool sixteenBit;
-    bool isUnsigned;
+    uint32_t signFlip;  // 0x8000 re-centres unsigned data, 0 leaves signed data
     uint32_t sampleChannels;
     uint32_t interpolation;
     uint32_t last;
 };
 
+// SampleValue with the format taken at run time: every width and sign becomes the signed 16-bit
+// value SampleValue gives (an 8-bit value in the high byte).
 float ValueAt(const AnyFormat& format, uint32_t frame, uint32_t channel) {
     const uint32_t index = frame * format.sampleChannels + channel;
-    if (!format.sixteenBit)
-        return format.isUnsigned ? SampleValue<8, true>(format.data, index)
-                                 : SampleValue<8, false>(format.data, index);
-    return format.isUnsigned ? SampleValue<16, true>(format.data, index)
-                             : SampleValue<16, false>(format.data, index);
+    const uint32_t raw = format.sixteenBit
+                             ? static_cast<uint32_t>(format.data[2 * index]) |
+                                   (static_cast<uint32_t>(format.data[2 * index + 1]) << 8)
+                             : static_cast<uint32_t>(format.data[index]) << 8;
+    return static_cast<float>(static_cast<int16_t>(raw ^ format.signFlip));
 }
 
 // InterpolatedValue with the format's parameters taken at run time.
@@ -50,7 +52,7 @@ uint32_t MixFramesAnyFormat(uint32_t index, uint32_t position, float* buffer, co
     const uint32_t k = index / InterpolationModeCount;
     const AnyFormat format = {sample->data,
                               (k & Mixing16Bit) != 0,
-                              (k & MixingUnsigned) != 0,
+                              (k & MixingUnsigned) != 0 ? 0x8000u : 0u,
                               (k & MixingStereoSample) != 0 ? 2u : 1u,
                               index % InterpolationModeCount,
                               LastFrame(*slot)};
@@ -63,7 +65,8 @@ uint32_t MixFramesAnyFormat(uint32_t index, uint32_t position, float* buffer, co
         const uint32_t j = PositionToFrame(position);
         const float left = ChannelValue(format, 0, j, position);
         // A mono sample feeds both output channels.
-        const float right = format.sampleChannels == 2 ? ChannelValue(format, 1, j, position) : left;
+        const float right =
+            format.sampleChannels == 2 ? ChannelValue(format, 1, j, position) : left;
         if (stereoOutput) {
             buffer[0] += left * leftGain;
             buffer[1] += right * rightGain;
