@@ -81,7 +81,8 @@ bool SoftwareSoundSystem::setMixer(Mixer* newMixer) {
     lock.Lock();
     DestroyObject(mixer, DestroyAndFree);
     mixer = nullptr;
-    if (newMixer != nullptr && (newMixer->hasBuffer() || newMixer->reserve(DefaultMixerBufferBytes)))
+    if (newMixer != nullptr &&
+        (newMixer->hasBuffer() || newMixer->reserve(DefaultMixerBufferBytes)))
         mixer = newMixer;
     const bool ok = mixer != nullptr;
     lock.Unlock();
