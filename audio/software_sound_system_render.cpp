@@ -107,7 +107,7 @@ bool SoftwareSoundSystem::renderSlot(VoiceSlot* slot, float* buffer, uint32_t fr
         }
         // A silent voice advances exactly like an audible one. Short of the boundary (fewer than
         // d frames) the new position lies before it, inside 32 bits; after d frames it is at or
-        // past the boundary, by less than one step.
+        // past the boundary.
         const uint32_t moved = AdvancePosition(position, step, k);
         if (k != d) {
             position = moved;
