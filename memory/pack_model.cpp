@@ -48,13 +48,6 @@ uint32_t LineHash(uint32_t contextHash, uint32_t nibble) {
     return (contextHash + nibble) * 0x2545F491u;
 }
 
-// The match finder's entry for the last eight bytes (which 0) or the last four (which 1).
-uint32_t MatchHash(uint32_t last4, uint32_t last8, uint32_t which) {
-    return HashContext(which == 0 ? last4 ^ last8 * 0x2F0B4A13u : last4,
-                       PackContextCount + which) >>
-           (32 - PackMatchBits);
-}
-
 // The mixer's sum of inputs times weights (each product below 2^26, the sum below 2^29), and its
 // training: each weight moves by (input * error) >> 16 and stays within 16 bits. The SSE2 form
 // gives the same numbers.
@@ -89,37 +82,22 @@ void Train(const int16_t* inputs, int16_t* weights, int32_t error) {
 }  // namespace
 
 void PackModel::reset() {
-    for (auto& table : slots)
-        for (uint32_t& slot : table) slot = 0;  // no tag: set up when first used
+    __builtin_memset(this, 0, sizeof *this);  // slots without a tag are set up when first used
     for (uint32_t& slot : matchSlots) slot = NewSlot;
-    for (uint32_t& entry : matchTable) entry = 0;
     for (auto& set : weights)
         for (int16_t& w : set) w = 1 << 10;
     for (uint32_t n = 0; n <= PackCountLimit; n++)
         rates[n] = static_cast<uint16_t>(65536u / (2 * n + 3));
+    // Squash(2047) is 4095: every probability gets its value.
     uint32_t p = 0;
     for (int32_t x = -2047; x <= 2047; x++)
         for (const uint32_t top = Squash(x); p <= top; p++) stretch[p] = static_cast<int16_t>(x);
-    for (; p < 4096; p++) stretch[p] = 2047;
-    last4 = 0;
-    last8 = 0;
-    matchPosition = 0;
-    matchLength = 0;
-    column = 0;
-    blockStart = 0;
-    blockHeader = 0;
-    blockCount = 0;
-    blockEnd = 0;
-    blockKind = 0;
     nextByte(nullptr, 0);
 }
 
 void PackModel::nextByte(const uint8_t* history, uint32_t size) {
     auto back = [&](uint32_t k) -> uint32_t { return k <= size ? history[size - k] : 0; };
-    if (size != 0) {
-        last8 = last8 << 8 | last4 >> 24;
-        last4 = last4 << 8 | history[size - 1];
-    }
+    if (size != 0) last4 = last4 << 8 | history[size - 1];
     const uint32_t c1 = last4 & 0xFF;
     // A module image with packed pattern runs is walked block by block: the runs and the five
     // sections, each after its u32 length, then the sample blocks, each after its header with the
@@ -154,11 +132,12 @@ void PackModel::nextByte(const uint8_t* history, uint32_t size) {
     };
     const int32_t known = static_cast<int32_t>(high != 0 ? c1 : 0);
     const uint32_t shift = high != 0 ? 6 : 0;
-    // The next value that a line and a parabola through the last three predict (coarsely: noise
-    // differs in the low bits), the value before (its high byte in 16-bit samples) and the one
-    // before that, and besides in 8-bit samples and elsewhere the byte before; elsewhere also the
-    // four bytes before, and in pattern runs the column and the same column in the two runs
-    // before (outside runs one context, which keeps its slots in the cache).
+    // The contexts: the next value that a line and a parabola through the last three predict
+    // (coarsely: noise differs in the low bits; for a high byte, less the low byte it follows),
+    // and the last two values (their high bytes in 16-bit samples); besides in 8-bit samples and
+    // elsewhere the last byte; elsewhere also the last four bytes and, in pattern runs, the
+    // column and the same column in the two runs before (outside runs one context, which keeps
+    // its slots in the cache).
     const uint32_t values[PackContextCount] = {
         static_cast<uint32_t>(2 * sample(1) - sample(2) - known) >> shift & 0x3FC,
         static_cast<uint32_t>(3 * sample(1) - 3 * sample(2) + sample(3) - known) >> shift & 0x3FC,
@@ -170,26 +149,24 @@ void PackModel::nextByte(const uint8_t* history, uint32_t size) {
             : 0,
     };
     group = wide != 0 ? PackRunSize + 2 + high : samples ? PackRunSize + 1 : column;
-    contextCount = wide != 0 ? 2 + high : samples ? 4 : PackContextCount;
-    modelledBits = wide > high ? LowBitsModelled : 8;
+    contextCount = wide != 0 ? 2 : samples ? 4 : PackContextCount;
+    modelledBits = wide != 0 && high == 0 ? LowBitsModelled : 8;
     for (uint32_t i = 0; i < PackContextCount; i++) {
         hashes[i] = HashContext(values[i], i + 8 * group);
         inputs[2 + i] = 0;  // the inputs of unused context models stay 0
     }
     inputs[0] = 256;  // the bias
 
-    // Both hashes are looked up before either learns this position: every entry read lies
-    // before size. The entries load while the context models find their lines.
-    uint32_t* entries[2] = {&matchTable[MatchHash(last4, last8, 0)],
-                            &matchTable[MatchHash(last4, last8, 1)]};
-    __builtin_prefetch(entries[0]);
-    __builtin_prefetch(entries[1]);
+    // The match finder's entry for the last four bytes, read before it learns this position:
+    // it lies before size. It loads while the context models find their lines.
+    uint32_t& entry = matchTable[HashContext(last4, PackContextCount) >> (32 - PackMatchBits)];
+    __builtin_prefetch(&entry);
     findLines(0);
 
     // The match follows its source on through a wrong byte (a repeat with one byte changed goes
     // on at the same distance); its length counts the bytes that came true since the last miss.
-    // While it is short, the last occurrence of the last eight or four bytes takes its place
-    // where at least PackMatchMinimum bytes agree there and more than agree at the match.
+    // While it is short, the last occurrence of the last four bytes takes its place where at
+    // least PackMatchMinimum bytes agree there and more than agree at the match.
     if (matchPosition != 0) {
         if (history[matchPosition] != c1)
             matchLength = 0;
@@ -197,19 +174,16 @@ void PackModel::nextByte(const uint8_t* history, uint32_t size) {
             matchLength++;
         matchPosition++;
     }
-    for (uint32_t* entry : entries) {
-        const uint32_t candidate = *entry;
-        uint32_t length = 0;
-        while (matchLength < PackMatchShort && length < candidate && length < 2 * PackMatchShort &&
-               history[candidate - 1 - length] == history[size - 1 - length])
-            length++;
-        if (length > matchLength && (length >= PackMatchMinimum || matchPosition == 0)) {
-            matchLength = length;
-            matchPosition = candidate;
-        }
+    const uint32_t candidate = entry;
+    uint32_t length = 0;
+    while (matchLength < PackMatchShort && length < candidate && length < 2 * PackMatchShort &&
+           history[candidate - 1 - length] == history[size - 1 - length])
+        length++;
+    if (length > matchLength && (length >= PackMatchMinimum || matchPosition == 0)) {
+        matchLength = length;
+        matchPosition = candidate;
     }
-    *entries[0] = size;
-    *entries[1] = size;
+    entry = size;
     matchByte = matchPosition != 0 ? history[matchPosition] | 0x100u : 0;
     partial = 1;
     bitCount = 0;
@@ -238,11 +212,7 @@ uint32_t PackModel::predict() {
     if (matchByte != 0) {
         // The predicted byte's bits so far agree with partial's; its next bit is the expected one.
         expected = (matchByte >> (7 - bitCount)) & 1;
-        const uint32_t length = matchLength < 12   ? matchLength
-                                : matchLength < 16 ? 12
-                                : matchLength < 32 ? 13
-                                : matchLength < 64 ? 14
-                                                   : 15;
+        const uint32_t length = matchLength < 15 ? matchLength : 15;
         currentMatch = &matchSlots[1 + length * 2 + expected];
         set = matchLength < 16 ? 1 : 2;
     } else {

@@ -3,14 +3,17 @@
 #include <cstdint>
 
 // The model that the packer and Unpack share. It predicts each bit of the bytes, highest bit
-// first, and a binary arithmetic coder codes the bit with that prediction. Context models keep an
-// adaptive probability per context and bit: orders 0, 1, 2 and 4 (the bytes before), the next
-// sample value that a line and a parabola through the last bytes predict, and in a module image's
-// packed pattern runs the column with the same column one and two runs back. A match model predicts
-// the byte after the last occurrence of the bytes before. A mixer adds the predictions in the
-// logistic domain with weights it trains as it goes (one set per column, match state and bits of
-// the byte so far), and a last stage refines the result by the byte's bits so far.
-constexpr uint32_t PackContextCount = 6;
+// first, and a binary arithmetic coder codes the bit with that prediction. The model walks a
+// module image's blocks and uses context models for what each holds; each keeps an adaptive
+// probability per context and bit. In sample data: the next value that a line and a parabola
+// through the last values predict, and the values before (8-bit samples as bytes, 16-bit samples
+// as values, their high bytes after the low bytes they follow; only the top bits of a low byte
+// are predicted, the rest being close to noise). Elsewhere: orders 1, 2 and 4 (the bytes before),
+// the line and parabola through the last bytes, and in the packed pattern runs the column with the
+// same column one and two runs back. A match model predicts the byte after the last occurrence of
+// the last four bytes. A mixer adds the predictions in the logistic domain with weights it trains
+// as it goes (one set per block kind or run column, match state and bits of the byte so far).
+constexpr uint32_t PackContextCount = 6;                   // at most, outside sample data
 constexpr uint32_t PackInputCount = PackContextCount + 2;  // and the match model and a bias: 8,
                                                            // the mixer's SSE2 width
 constexpr uint32_t PackLineBits = 14;      // lines per context model, as a power of 2
@@ -21,7 +24,7 @@ constexpr uint32_t PackMatchShort = 32;    // a match shorter than this looks fo
 constexpr uint32_t PackMatchMinimum = 6;   // bytes a new match must agree on to replace one
 constexpr uint32_t PackMatchLengths = 16;  // match length classes the match model tells apart
 constexpr uint32_t PackRunSize = 9;        // bytes of a packed pattern run in a module image
-constexpr uint32_t PackWeightSets = (PackRunSize + 4) * 3 * 256;
+constexpr uint32_t PackWeightSets = (PackRunSize + 4) * 3 * 256;  // [group][match state][partial]
 
 struct PackModel {
     void reset();
@@ -58,7 +61,6 @@ struct PackModel {
     uint32_t bitCount;       // how many
     uint32_t node;           // the present nibble's bits so far, after a leading 1
     uint32_t last4;          // the last four bytes, the last in the low byte
-    uint32_t last8;          // the four before them
     uint32_t matchPosition;  // position of the byte the match predicts; 0 with no match
     uint32_t matchLength;    // bytes the match predicted right since its last miss
     uint32_t matchByte;      // the predicted byte with a leading 1; 0 once a bit differed
