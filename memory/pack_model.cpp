@@ -21,6 +21,8 @@ constexpr uint32_t KindWideSamples = 3;
 // Bits of a 16-bit sample's low byte that the model predicts, from the top; the rest, close to
 // noise, are coded at even odds.
 constexpr uint32_t LowBitsModelled = 3;
+// Context models used elsewhere, in 8-bit samples and in the low and high bytes of 16-bit ones.
+constexpr uint8_t ContextCounts[4] = {PackContextCount, 4, 2, 2};
 // A module image's first 4 bytes, read as a little-endian u32 (as every target reads them).
 constexpr uint32_t ModuleMagic = 'V' | 'X' << 8 | 'm' << 16 | 'u' << 24;
 
@@ -83,7 +85,7 @@ void Train(const int16_t* inputs, int16_t* weights, int32_t error) {
 
 void PackModel::reset() {
     __builtin_memset(this, 0, sizeof *this);  // slots without a tag are set up when first used
-    for (uint32_t& slot : matchSlots) slot = NewSlot;
+    inputs[0] = 256;                          // the bias
     for (auto& set : weights)
         for (int16_t& w : set) w = 1 << 10;
     for (uint32_t n = 0; n <= PackCountLimit; n++)
@@ -96,7 +98,6 @@ void PackModel::reset() {
 }
 
 void PackModel::nextByte(const uint8_t* history, uint32_t size) {
-    auto back = [&](uint32_t k) -> uint32_t { return k <= size ? history[size - k] : 0; };
     if (size != 0) last4 = last4 << 8 | history[size - 1];
     const uint32_t c1 = last4 & 0xFF;
     // A module image with packed pattern runs is walked block by block: the runs and the five
@@ -120,42 +121,46 @@ void PackModel::nextByte(const uint8_t* history, uint32_t size) {
     }
     const uint32_t kind = size < blockEnd ? blockKind : 0;
     column = kind == KindRuns ? (column == PackRunSize ? 1 : column + 1) : 0;
-    // Sample values: bytes, or in 16-bit samples (low byte first from a multiple of 4) the
-    // samples before the present one; a high byte follows its low byte, which it then knows.
+    // Sample values: bytes, or in 16-bit samples (low byte first from a multiple of 4) the last
+    // three samples, which a low byte's position completes; a high byte follows its low byte,
+    // which it then knows.
     const bool samples = kind >= KindSamples;
     const uint32_t wide = kind == KindWideSamples ? 1 : 0;
     const uint32_t high = wide & size;
-    const uint32_t step = 1 + wide;
-    auto sample = [&](uint32_t k) -> int32_t {
-        return wide != 0 ? static_cast<int16_t>(back(2 * k + high) | back(2 * k + high - 1) << 8)
-                         : static_cast<int32_t>(back(k));
-    };
+    if (wide != 0 && high == 0) {
+        lastSamples[2] = lastSamples[1];
+        lastSamples[1] = lastSamples[0];
+        lastSamples[0] = static_cast<int16_t>(__builtin_bswap16(static_cast<uint16_t>(last4)));
+    }
+    const int32_t s1 = wide != 0 ? lastSamples[0] : static_cast<int32_t>(c1);
+    const int32_t s2 = wide != 0 ? lastSamples[1] : static_cast<int32_t>(last4 >> 8 & 0xFF);
+    const int32_t s3 = wide != 0 ? lastSamples[2] : static_cast<int32_t>(last4 >> 16 & 0xFF);
     const int32_t known = static_cast<int32_t>(high != 0 ? c1 : 0);
     const uint32_t shift = high != 0 ? 6 : 0;
     // The contexts: the next value that a line and a parabola through the last three predict
-    // (coarsely: noise differs in the low bits; for a high byte, less the low byte it follows),
-    // and the last two values (their high bytes in 16-bit samples); besides in 8-bit samples and
-    // elsewhere the last byte; elsewhere also the last four bytes and, in pattern runs, the
-    // column and the same column in the two runs before (outside runs one context, which keeps
-    // its slots in the cache).
+    // (coarsely: noise differs in the low bits; for a high byte, less the low byte it follows);
+    // besides in 8-bit samples and elsewhere the last two bytes and the last byte; elsewhere also
+    // the last four bytes and, in pattern runs, the column and the same column in the two runs
+    // before (outside runs one context, which keeps its slots in the cache).
     const uint32_t values[PackContextCount] = {
-        static_cast<uint32_t>(2 * sample(1) - sample(2) - known) >> shift & 0x3FC,
-        static_cast<uint32_t>(3 * sample(1) - 3 * sample(2) + sample(3) - known) >> shift & 0x3FC,
-        back(step) | back(2 * step) << 8,
+        static_cast<uint32_t>(2 * s1 - s2 - known) >> shift & 0x3FC,
+        static_cast<uint32_t>(3 * (s1 - s2) + s3 - known) >> shift & 0x3FC,
+        last4 & 0xFFFF,
         c1,
         last4,
         column != 0
             ? column | history[size - PackRunSize] << 8 | history[size - 2 * PackRunSize] << 16
             : 0,
     };
-    group = wide != 0 ? PackRunSize + 2 + high : samples ? PackRunSize + 1 : column;
-    contextCount = wide != 0 ? 2 : samples ? 4 : PackContextCount;
-    modelledBits = wide != 0 && high == 0 ? LowBitsModelled : 8;
+    // 1 in 8-bit samples, 2 and 3 in the low and high bytes of 16-bit samples
+    const uint32_t mode = samples ? 1 + wide + high : 0;
+    group = mode != 0 ? PackRunSize + mode : column;
+    contextCount = ContextCounts[mode];
+    modelledBits = mode == 2 ? LowBitsModelled : 8;
     for (uint32_t i = 0; i < PackContextCount; i++) {
         hashes[i] = HashContext(values[i], i + 8 * group);
         inputs[2 + i] = 0;  // the inputs of unused context models stay 0
     }
-    inputs[0] = 256;  // the bias
 
     // The match finder's entry for the last four bytes, read before it learns this position:
     // it lies before size. It loads while the context models find their lines.
@@ -168,10 +173,7 @@ void PackModel::nextByte(const uint8_t* history, uint32_t size) {
     // While it is short, the last occurrence of the last four bytes takes its place where at
     // least PackMatchMinimum bytes agree there and more than agree at the match.
     if (matchPosition != 0) {
-        if (history[matchPosition] != c1)
-            matchLength = 0;
-        else if (matchLength < 0xFFFF)
-            matchLength++;
+        matchLength = history[matchPosition] != c1 ? 0 : matchLength + 1;  // below size
         matchPosition++;
     }
     const uint32_t candidate = entry;
@@ -245,12 +247,5 @@ void PackModel::update(uint32_t bit) {
     bitCount++;
     if ((matchByte >> (8 - bitCount)) != partial) matchByte = 0;
     if (bitCount >= modelledBits) return;
-    // One bit ahead of the low nibble, the lines it may use start to load: the contexts of many
-    // values seldom stay in the cache.
-    if (bitCount == 3)
-        for (uint32_t k = 0; k < 2 * contextCount; k++)
-            __builtin_prefetch(&slots[k >> 1][(LineHash(hashes[k >> 1], partial * 2 + (k & 1)) >>
-                                               (32 - PackLineBits)) *
-                                              PackLineSlots]);
     if (bitCount == 4) findLines(partial);
 }

@@ -44,7 +44,8 @@ struct PackModel {
     // of one cache line, each the bit tree of one nibble in one context after a tag of the
     // context's hash; a line whose tag differs is cleared for the new context.
     uint32_t slots[PackContextCount][(1u << PackLineBits) * PackLineSlots];
-    uint32_t matchSlots[1 + PackMatchLengths * 2];  // no match, then [length class][expected bit]
+    // No match, then [length class][expected bit]; they start at 0, a 1 bit's probability of 0.
+    uint32_t matchSlots[1 + PackMatchLengths * 2];
     uint32_t matchTable[1u << PackMatchBits];  // position after the last occurrence of each hash
     int16_t weights[PackWeightSets][PackInputCount];  // 1.0 is 4096
     int16_t stretch[4096];               // the logistic domain's value of each probability
@@ -61,6 +62,7 @@ struct PackModel {
     uint32_t bitCount;       // how many
     uint32_t node;           // the present nibble's bits so far, after a leading 1
     uint32_t last4;          // the last four bytes, the last in the low byte
+    int32_t lastSamples[3];  // in 16-bit samples the last three, the last first
     uint32_t matchPosition;  // position of the byte the match predicts; 0 with no match
     uint32_t matchLength;    // bytes the match predicted right since its last miss
     uint32_t matchByte;      // the predicted byte with a leading 1; 0 once a bit differed
