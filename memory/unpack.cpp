@@ -65,7 +65,6 @@ bool Unpack(const uint8_t* packed, uint32_t packedSize, uint8_t* out, uint32_t o
         out[pos] = static_cast<uint8_t>(byte);
         check = PackCheckStep(check, out[pos]);
         model.nextByte(out, pos + 1);
-        if (decoder.overrun()) return false;
     }
     uint32_t stored = 0;
     for (int i = 0; i < 32; i++) stored = stored * 2 + decoder.bit(PackEvenOdds);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/embedded_song.h"
@@ -39,6 +41,38 @@ std::vector<uint8_t> ImageWithRuns(uint32_t runBytes, std::size_t runCount) {
     for (std::size_t r = 0; r < runCount; r++)
         image.insert(image.end(), {uint8_t(r % 3), uint8_t(1 + r % 7), 0, uint8_t(49 + r % 12), 0,
                                    uint8_t(r % 2 ? 0x8A : 0), uint8_t(r), 0, 0});
+    return image;
+}
+
+void AppendU32(std::vector<uint8_t>& bytes, uint32_t value) {
+    for (int i = 0; i < 4; i++) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+// A module image's blocks after its runs: five sections of 3 bytes (each padded to 4), then a
+// sample block per entry of bits (8 or 16), each with its header and a length that may run past
+// the image's end; the data is a slow sine with a little noise, cut off at maxData bytes.
+std::vector<uint8_t> ImageWithSamples(const std::vector<std::pair<uint16_t, uint32_t>>& blocks,
+                                      uint32_t maxData) {
+    std::vector<uint8_t> image = ImageWithRuns(9 * 20, 20);
+    for (int section = 0; section < 5; section++) {
+        AppendU32(image, 3);
+        image.insert(image.end(), {uint8_t(section), 7, 9, 0});
+    }
+    uint32_t seed = 5;
+    for (const auto& [bits, length] : blocks) {
+        std::vector<uint8_t> header(28, 0);
+        header[0] = static_cast<uint8_t>(bits);
+        for (int i = 0; i < 4; i++) header[8 + i] = static_cast<uint8_t>(length >> (8 * i));
+        image.insert(image.end(), header.begin(), header.end());
+        for (uint32_t n = 0; n < length && n < maxData; n += bits / 8) {
+            seed = seed * 1664525u + 1013904223u;
+            const int32_t value =
+                static_cast<int32_t>(20000 * std::sin(n * 0.01)) + int32_t(seed >> 28);
+            image.push_back(static_cast<uint8_t>(bits == 16 ? value : value >> 8));
+            if (bits == 16) image.push_back(static_cast<uint8_t>(value >> 8));
+        }
+        while (image.size() % 4 != 0) image.push_back(0);
+    }
     return image;
 }
 
@@ -83,6 +117,12 @@ std::vector<RoundTrip> RoundTrips() {
     cases.push_back({"runs of a module image", ImageWithRuns(9 * 200, 300)});
     cases.push_back({"runs announced past the end", ImageWithRuns(0xFFFFFF00u, 50)});
     cases.push_back({"runs of an impossible length", ImageWithRuns(0xFFFFFFFFu, 50)});
+    // Sample blocks of both widths, and lengths that run past the end or past 4 GiB.
+    cases.push_back({"8- and 16-bit samples", ImageWithSamples({{8, 3001}, {16, 4000}}, 5000)});
+    cases.push_back(
+        {"samples announced past the end", ImageWithSamples({{16, 0xFFFFFF00u}}, 3000)});
+    cases.push_back(
+        {"samples of an impossible length", ImageWithSamples({{8, 0xFFFFFFFFu}}, 3000)});
     cases.push_back(
         {"the embedded song",
          std::vector<uint8_t>(EmbeddedSongImage, EmbeddedSongImage + EmbeddedSongSize)});
@@ -125,6 +165,16 @@ TEST(Pack, RepeatsTakeLittleRoom) {
     EXPECT_LT(Pack(run.data(), run.size()).size(), 40u);
     const std::vector<uint8_t> noise = Pseudorandom(4096, 1);
     EXPECT_LT(Pack(noise.data(), noise.size()).size(), 4096u + 4096u / 16);
+}
+
+// The model follows a module image's blocks and predicts 16-bit samples as values: the same
+// sample block packs far smaller in an image than after a first byte that makes it no image.
+TEST(Pack, WideSamplesPackSmallerInAModuleImage) {
+    std::vector<uint8_t> image = ImageWithSamples({{16, 30000}}, 30000);
+    const std::size_t inImage = Pack(image.data(), image.size()).size();
+    image[0] = 'W';
+    const std::size_t plain = Pack(image.data(), image.size()).size();
+    EXPECT_LT(inImage, plain * 4 / 5) << "plain " << plain;
 }
 
 TEST(Pack, DamagedStreamsAreRefused) {
