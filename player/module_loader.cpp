@@ -33,6 +33,31 @@ void FillSampleInfo(SampleInfo& info, const SampleInfoRecord& record) {
     info.relativeNote = record.relativeNote;
 }
 
+// Describes the sample of the checked block at `position` in info (decoding delta data in place)
+// and registers it with the sound system; returns the offset after the block.
+uint32_t ReadSampleBlock(uint8_t* image, uint32_t position, SampleInfo& info,
+                         SoundSystem* soundSystem) {
+    Sample& sample = info.sample;  // cleared by FillSampleInfo
+    const SampleHeader block = ReadSampleHeader(image + position);
+    uint8_t* data = image + position + SampleHeaderSize;
+    sample.init(block.encoding, block.bitsPerSample, block.sampleRate, block.channels,
+                block.dataLength, data, block.sampleFlags);
+    if (sample.encoding == SampleEncodingDelta) {
+        sample.decodeDelta();
+        // Data decoded inside the image is marked as plain there too, so that a second load of
+        // the same image does not decode it again.
+        if (sample.encoding == SampleEncodingPcm && sample.data == data) {
+            const uint32_t plain = SampleHeaderPcm;
+            std::memcpy(image + position + SampleHeaderEncodingOffset, &plain, sizeof plain);
+        }
+    }
+    if ((block.sampleFlags & SampleHeaderLoop) != 0)
+        sample.setLoop(block.loopEnd, block.loopStart,
+                       (block.sampleFlags & SampleHeaderPingPong) ? 1 : 0);
+    info.sampleHandle = soundSystem != nullptr ? soundSystem->addSample(sample) : nullptr;
+    return position + SampleHeaderSize + block.dataLength;
+}
+
 }  // namespace
 
 // The name and the module fields, in declaration order up to the song clock (tempo): plain data
@@ -153,29 +178,8 @@ bool ModulePlayer::load(uint8_t* image, uint32_t imageSize) {
     }
 
     uint32_t position = layout.firstSampleBlock;
-    for (uint32_t j = 0; j < sampleCount; ++j) {
-        Sample& sample = sampleInfos[j].sample;  // cleared by FillSampleInfo
-        position = AlignModuleOffset(position);
-        const SampleHeader block = ReadSampleHeader(image + position);
-        uint8_t* data = image + position + SampleHeaderSize;
-        sample.init(block.encoding, block.bitsPerSample, block.sampleRate, block.channels,
-                    block.dataLength, data, block.sampleFlags);
-        if (sample.encoding == SampleEncodingDelta) {
-            sample.decodeDelta();
-            // Data decoded inside the image is marked as plain there too, so that a second load
-            // of the same image does not decode it again.
-            if (sample.encoding == SampleEncodingPcm && sample.data == data) {
-                const uint32_t plain = SampleHeaderPcm;
-                std::memcpy(image + position + SampleHeaderEncodingOffset, &plain, sizeof plain);
-            }
-        }
-        if ((block.sampleFlags & SampleHeaderLoop) != 0)
-            sample.setLoop(block.loopEnd, block.loopStart,
-                           (block.sampleFlags & SampleHeaderPingPong) ? 1 : 0);
-        sampleInfos[j].sampleHandle =
-            soundSystem != nullptr ? soundSystem->addSample(sample) : nullptr;
-        position += SampleHeaderSize + block.dataLength;
-    }
+    for (uint32_t j = 0; j < sampleCount; ++j)
+        position = ReadSampleBlock(image, AlignModuleOffset(position), sampleInfos[j], soundSystem);
 
     loadFailure = LoadError{};
     return true;
