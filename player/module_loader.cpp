@@ -1,3 +1,4 @@
+#include <cstddef>
 #include <cstring>
 
 #include "audio/sound_system.h"
@@ -87,9 +88,47 @@ constexpr FieldSpan ModuleFields[] = {
     VX_FIELD_SPAN(ModulePlayer, channelDefaults),
     VX_FIELD_SPAN(ModulePlayer, tempo),
 };
-#pragma GCC diagnostic pop
 static_assert(IsPlainFieldRun(ModuleFields),
               "the module fields from name to tempo are listed in order and plain");
+
+// A module field that load copies from the header field of the same name.
+struct HeaderCopy {
+    FieldSpan field;
+    std::size_t headerOffset;
+    std::size_t headerSize;
+};
+#define VX_HEADER_COPY(name)                                             \
+    HeaderCopy {                                                         \
+        VX_FIELD_SPAN(ModulePlayer, name), offsetof(ModuleHeader, name), \
+            sizeof(ModuleHeader::name)                                   \
+    }
+
+// Two runs of module fields lie as their header fields do, and load copies each in one go.
+constexpr HeaderCopy HeaderWords[] = {
+    VX_HEADER_COPY(songFlags),       VX_HEADER_COPY(memoryMaskA),  VX_HEADER_COPY(memoryMaskB),
+    VX_HEADER_COPY(instrumentFlags), VX_HEADER_COPY(channelCount), VX_HEADER_COPY(patternCount),
+    VX_HEADER_COPY(orderCount),
+};
+constexpr HeaderCopy HeaderInitialValues[] = {
+    VX_HEADER_COPY(initialGlobalVolume),
+    VX_HEADER_COPY(initialSpeed),
+    VX_HEADER_COPY(initialTempo),
+};
+#pragma GCC diagnostic pop
+
+// The bytes of a run whose fields have the sizes and distances of their header fields.
+template <std::size_t N>
+constexpr std::size_t HeaderRunBytes(const HeaderCopy (&run)[N]) {
+    for (const HeaderCopy& copy : run) {
+        if (copy.field.size != copy.headerSize ||
+            copy.field.offset - run[0].field.offset != copy.headerOffset - run[0].headerOffset)
+            return 0;
+    }
+    return run[N - 1].headerOffset + run[N - 1].headerSize - run[0].headerOffset;
+}
+static_assert(HeaderRunBytes(HeaderWords) == 7 * sizeof(uint32_t) &&
+                  HeaderRunBytes(HeaderInitialValues) == 3,
+              "the copied module fields lie as their header fields");
 
 // Clears the name and the module fields, the part of the player that load fills: the fields
 // from the name up to the song clock, which starts at tempo.
@@ -111,18 +150,11 @@ bool ModulePlayer::load(uint8_t* image, uint32_t imageSize) {
     // A player holds one module: a second load first releases the first one.
     if (channels != nullptr) unload();
     ClearModuleFields(*this);
-    songFlags = header.songFlags;
-    memoryMaskA = header.memoryMaskA;
-    memoryMaskB = header.memoryMaskB;
-    instrumentFlags = header.instrumentFlags;
-    channelCount = header.channelCount;
-    patternCount = header.patternCount;
-    orderCount = header.orderCount;
+    std::memcpy(&songFlags, &header.songFlags, HeaderRunBytes(HeaderWords));
     sampleCount = header.sampleCount;
     instrumentCount = header.instrumentCount;
-    initialGlobalVolume = header.initialGlobalVolume;
-    initialSpeed = header.initialSpeed;
-    initialTempo = header.initialTempo;
+    std::memcpy(&initialGlobalVolume, &header.initialGlobalVolume,
+                HeaderRunBytes(HeaderInitialValues));
 
     bool allocated = true;
     if ((header.storageFlags & StoragePackedPatterns) != 0) {
