@@ -182,12 +182,9 @@ bool ModulePlayer::load(uint8_t* image, uint32_t imageSize) {
     if (sampleCount != 0) {
         sampleInfos = static_cast<SampleInfo*>(MemAlloc(0, sampleCount * sizeof(SampleInfo)));
         if (sampleInfos != nullptr) {
-            const uint8_t* record = image + layout.sections[SectionSampleInfos].offset;
-            for (uint32_t j = 0; j < sampleCount; ++j, record += SampleInfoRecordSize) {
-                SampleInfoRecord copy;
-                std::memcpy(&copy, record, sizeof copy);
-                FillSampleInfo(sampleInfos[j], copy);
-            }
+            const SampleInfoRecord* records = reinterpret_cast<const SampleInfoRecord*>(
+                image + layout.sections[SectionSampleInfos].offset);
+            for (uint32_t j = 0; j < sampleCount; ++j) FillSampleInfo(sampleInfos[j], records[j]);
         } else {
             allocated = false;
         }
