@@ -239,7 +239,11 @@ bool ImageChecker::check(ModuleLayout& layout) {
 
 }  // namespace
 
-bool CheckModuleImage(const uint8_t* image, size_t size, ModuleLayout* layout, LoadError* error) {
+// Never inlined: in its caller (the loader) the checker's state and the layout would push the
+// caller's other locals out of the range of one-byte stack offsets, which costs the program more
+// bytes than the call saves.
+__attribute__((noinline)) bool CheckModuleImage(const uint8_t* image, size_t size,
+                                                ModuleLayout* layout, LoadError* error) {
     ModuleLayout scratch;
     ImageChecker checker(image, size, error);
     if (!checker.check(layout != nullptr ? *layout : scratch)) return false;
