@@ -24,9 +24,9 @@ void UnpackPatternRuns(const uint8_t* runs, uint32_t runCount, PatternCell* cell
     }
 }
 
-// The sample and its handle stay cleared until the sample blocks are read.
+// Fills the values of a cleared entry; its sample and handle stay cleared until the sample
+// blocks are read.
 void FillSampleInfo(SampleInfo& info, const SampleInfoRecord& record) {
-    MemFill(&info, 0, sizeof info);
     info.defaultVolume = record.defaultVolume;
     info.tuning = record.tuning;
     info.initialTuning = record.initialTuning;
@@ -38,7 +38,7 @@ void FillSampleInfo(SampleInfo& info, const SampleInfoRecord& record) {
 // and registers it with the sound system; returns the offset after the block.
 uint32_t ReadSampleBlock(uint8_t* image, uint32_t position, SampleInfo& info,
                          SoundSystem* soundSystem) {
-    Sample& sample = info.sample;  // cleared by FillSampleInfo
+    Sample& sample = info.sample;  // cleared at allocation
     const SampleHeader block = ReadSampleHeader(image + position);
     uint8_t* data = image + position + SampleHeaderSize;
     sample.init(block.encoding, block.bitsPerSample, block.sampleRate, block.channels,
@@ -158,11 +158,9 @@ bool ModulePlayer::load(uint8_t* image, uint32_t imageSize) {
 
     bool allocated = true;
     if ((header.storageFlags & StoragePackedPatterns) != 0) {
-        patternData = static_cast<PatternCell*>(MemAlloc(0, layout.patternDataSize));
+        patternData = static_cast<PatternCell*>(MemAlloc(MemZeroFill, layout.patternDataSize));
         if (patternData != nullptr) {
             patternDataOwned = 1;
-            MemFill(patternData, 0,
-                    layout.patternDataSize / sizeof(PatternCell) * sizeof(PatternCell));
             UnpackPatternRuns(image + layout.patternDataOffset, layout.runCount, patternData);
         } else {
             allocated = false;
@@ -180,7 +178,8 @@ bool ModulePlayer::load(uint8_t* image, uint32_t imageSize) {
     // The sample-info records are rebuilt as the player's SampleInfo (a Sample and a handle do
     // not fit the file's 32-bit rooms on every build).
     if (sampleCount != 0) {
-        sampleInfos = static_cast<SampleInfo*>(MemAlloc(0, sampleCount * sizeof(SampleInfo)));
+        sampleInfos =
+            static_cast<SampleInfo*>(MemAlloc(MemZeroFill, sampleCount * sizeof(SampleInfo)));
         if (sampleInfos != nullptr) {
             const SampleInfoRecord* records = reinterpret_cast<const SampleInfoRecord*>(
                 image + layout.sections[SectionSampleInfos].offset);
