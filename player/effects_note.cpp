@@ -11,15 +11,17 @@
 
 namespace {
 
+// The factors of volume changes 6, 7, 14 and 15, as numerator and denominator.
+constexpr uint8_t RetriggerScales[4][2] = {{2, 3}, {1, 2}, {3, 2}, {2, 1}};
+
 // The channel volume after a retrigger with volume change `change`: 1 to 5 lower it by 4, 8, 16,
 // 32, 64 and 9 to 13 raise it by as much; 6, 7, 14 and 15 scale it by 2/3, 1/2, 3/2 and 2; 0, 8
 // and values above 15 keep it.
 int32_t RetriggerVolumeAfter(int32_t volume, uint8_t change) {
-    constexpr int32_t Scales[4][2] = {{2, 3}, {1, 2}, {3, 2}, {2, 1}};
     const uint32_t step = change % 8u;
     if (step == 0 || change > 15) return volume;
     if (step <= 5) return change < 8 ? volume - (2 << step) : volume + (2 << step);
-    const int32_t* scale = Scales[change / 8u * 2 + step - 6];
+    const uint8_t* scale = RetriggerScales[change / 8u * 2 + step - 6];
     return volume * scale[0] / scale[1];
 }
 
