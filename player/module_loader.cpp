@@ -114,6 +114,7 @@ constexpr HeaderCopy HeaderInitialValues[] = {
     VX_HEADER_COPY(initialSpeed),
     VX_HEADER_COPY(initialTempo),
 };
+#undef VX_HEADER_COPY
 #pragma GCC diagnostic pop
 
 // The bytes of a run whose fields have the sizes and distances of their header fields.
