@@ -11,41 +11,18 @@
 
 namespace {
 
-// The channel volume after a retrigger with volume change `change`; 0, 8 and values above 15
-// keep it.
+// The factors of volume changes 6, 7, 14 and 15, as numerator and denominator.
+constexpr uint8_t RetriggerScales[4][2] = {{2, 3}, {1, 2}, {3, 2}, {2, 1}};
+
+// The channel volume after a retrigger with volume change `change`: 1 to 5 lower it by 4, 8, 16,
+// 32, 64 and 9 to 13 raise it by as much; 6, 7, 14 and 15 scale it by 2/3, 1/2, 3/2 and 2; 0, 8
+// and values above 15 keep it.
 int32_t RetriggerVolumeAfter(int32_t volume, uint8_t change) {
-    switch (change) {
-        case 1:
-            return volume - 4;
-        case 2:
-            return volume - 8;
-        case 3:
-            return volume - 16;
-        case 4:
-            return volume - 32;
-        case 5:
-            return volume - 64;
-        case 6:
-            return volume * 2 / 3;
-        case 7:
-            return volume / 2;
-        case 9:
-            return volume + 4;
-        case 10:
-            return volume + 8;
-        case 11:
-            return volume + 16;
-        case 12:
-            return volume + 32;
-        case 13:
-            return volume + 64;
-        case 14:
-            return volume * 3 / 2;
-        case 15:
-            return volume * 2;
-        default:
-            return volume;
-    }
+    const uint32_t step = change % 8u;
+    if (step == 0 || change > 15) return volume;
+    if (step <= 5) return change < 8 ? volume - (2 << step) : volume + (2 << step);
+    const uint8_t* scale = RetriggerScales[change / 8u * 2 + step - 6];
+    return volume * scale[0] / scale[1];
 }
 
 }  // namespace

@@ -201,10 +201,9 @@ void SetVibratoSpeed(ModulePlayer& player, uint16_t value) {
 
 void ModulePlayer::VibratoStep() {
     ChannelState& channel = *currentChannel;
-    const auto& wave = WaveformTables[channel.vibratoWaveform & WaveformSelectMask];
     // An arithmetic shift: negative deltas round toward minus infinity.
     const int32_t delta =
-        (wave[channel.vibratoPosition & WaveformPositionMask] * channel.vibratoDepth) >>
+        (WaveformValue(channel.vibratoWaveform, channel.vibratoPosition) * channel.vibratoDepth) >>
         VibratoShift;
     SetChannelFrequency(static_cast<uint16_t>(channel.period + delta));
     channel.vibratoPosition = static_cast<uint8_t>(

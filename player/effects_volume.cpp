@@ -117,10 +117,9 @@ void Tremolo(ModulePlayer& player, uint16_t value) {
 // The tremolo offset stays in the channel between ticks; SetChannelVolume adds it.
 void ModulePlayer::TremoloStep() {
     ChannelState& channel = *currentChannel;
-    const auto& wave = WaveformTables[channel.tremoloWaveform & WaveformSelectMask];
     // An arithmetic shift: negative offsets round toward minus infinity.
     channel.tremoloOffset =
-        (wave[channel.tremoloPosition & WaveformPositionMask] * channel.tremoloDepth) >>
+        (WaveformValue(channel.tremoloWaveform, channel.tremoloPosition) * channel.tremoloDepth) >>
         TremoloShift;
     SetChannelVolume(channel.volume);
     channel.tremoloPosition = static_cast<uint8_t>(

@@ -39,17 +39,13 @@ static_assert(sizeof(ModuleHeader::magic) == 4 && sizeof(ModuleHeader::formatVer
 
 class ImageChecker {
 public:
-    ImageChecker(const uint8_t* image, size_t size, LoadError* error)
+    ImageChecker(const uint8_t* image, size_t size, LoadError& failure)
         : image_(image),
           size_(size > UsableImageSize ? UsableImageSize : static_cast<uint32_t>(size)),
-          error_(error) {}
+          failure_(failure) {}
 
     bool fail(LoadCheck check, uint32_t record, uint32_t offset) {
-        if (error_ != nullptr) {
-            error_->check = check;
-            error_->record = record;
-            error_->offset = offset;
-        }
+        failure_ = LoadError{check, record, offset};
         return false;
     }
 
@@ -83,7 +79,7 @@ private:
 
     const uint8_t* image_;
     uint32_t size_;
-    LoadError* error_;
+    LoadError& failure_;
 };
 
 bool ImageChecker::checkHeader(ModuleLayout& layout) {
@@ -239,10 +235,15 @@ bool ImageChecker::check(ModuleLayout& layout) {
 
 }  // namespace
 
-bool CheckModuleImage(const uint8_t* image, size_t size, ModuleLayout* layout, LoadError* error) {
+// Never inlined: in its caller (the loader) the checker's state and the layout would push the
+// caller's other locals out of the range of one-byte stack offsets, which costs the program more
+// bytes than the call saves.
+__attribute__((noinline)) bool CheckModuleImage(const uint8_t* image, size_t size,
+                                                ModuleLayout* layout, LoadError* error) {
     ModuleLayout scratch;
-    ImageChecker checker(image, size, error);
-    if (!checker.check(layout != nullptr ? *layout : scratch)) return false;
-    if (error != nullptr) *error = LoadError{};
-    return true;
+    LoadError failure;  // stays cleared while the checks pass
+    ImageChecker checker(image, size, failure);
+    const bool passed = checker.check(layout != nullptr ? *layout : scratch);
+    if (error != nullptr) *error = failure;
+    return passed;
 }

@@ -1,3 +1,4 @@
+#include <cstddef>
 #include <cstring>
 
 #include "audio/sound_system.h"
@@ -23,14 +24,39 @@ void UnpackPatternRuns(const uint8_t* runs, uint32_t runCount, PatternCell* cell
     }
 }
 
-// The sample and its handle stay cleared until the sample blocks are read.
+// Fills the values of a cleared entry; its sample and handle stay cleared until the sample
+// blocks are read.
 void FillSampleInfo(SampleInfo& info, const SampleInfoRecord& record) {
-    MemFill(&info, 0, sizeof info);
     info.defaultVolume = record.defaultVolume;
     info.tuning = record.tuning;
     info.initialTuning = record.initialTuning;
     info.defaultPanning = record.defaultPanning;
     info.relativeNote = record.relativeNote;
+}
+
+// Describes the sample of the checked block at `position` in info (decoding delta data in place)
+// and registers it with the sound system; returns the offset after the block.
+uint32_t ReadSampleBlock(uint8_t* image, uint32_t position, SampleInfo& info,
+                         SoundSystem* soundSystem) {
+    Sample& sample = info.sample;  // cleared at allocation
+    const SampleHeader block = ReadSampleHeader(image + position);
+    uint8_t* data = image + position + SampleHeaderSize;
+    sample.init(block.encoding, block.bitsPerSample, block.sampleRate, block.channels,
+                block.dataLength, data, block.sampleFlags);
+    if (sample.encoding == SampleEncodingDelta) {
+        sample.decodeDelta();
+        // Data decoded inside the image is marked as plain there too, so that a second load of
+        // the same image does not decode it again.
+        if (sample.encoding == SampleEncodingPcm && sample.data == data) {
+            const uint32_t plain = SampleHeaderPcm;
+            std::memcpy(image + position + SampleHeaderEncodingOffset, &plain, sizeof plain);
+        }
+    }
+    if ((block.sampleFlags & SampleHeaderLoop) != 0)
+        sample.setLoop(block.loopEnd, block.loopStart,
+                       (block.sampleFlags & SampleHeaderPingPong) ? 1 : 0);
+    info.sampleHandle = soundSystem != nullptr ? soundSystem->addSample(sample) : nullptr;
+    return position + SampleHeaderSize + block.dataLength;
 }
 
 }  // namespace
@@ -62,9 +88,48 @@ constexpr FieldSpan ModuleFields[] = {
     VX_FIELD_SPAN(ModulePlayer, channelDefaults),
     VX_FIELD_SPAN(ModulePlayer, tempo),
 };
-#pragma GCC diagnostic pop
 static_assert(IsPlainFieldRun(ModuleFields),
               "the module fields from name to tempo are listed in order and plain");
+
+// A module field that load copies from the header field of the same name.
+struct HeaderCopy {
+    FieldSpan field;
+    std::size_t headerOffset;
+    std::size_t headerSize;
+};
+#define VX_HEADER_COPY(name)                                             \
+    HeaderCopy {                                                         \
+        VX_FIELD_SPAN(ModulePlayer, name), offsetof(ModuleHeader, name), \
+            sizeof(ModuleHeader::name)                                   \
+    }
+
+// Two runs of module fields lie as their header fields do, and load copies each in one go.
+constexpr HeaderCopy HeaderWords[] = {
+    VX_HEADER_COPY(songFlags),       VX_HEADER_COPY(memoryMaskA),  VX_HEADER_COPY(memoryMaskB),
+    VX_HEADER_COPY(instrumentFlags), VX_HEADER_COPY(channelCount), VX_HEADER_COPY(patternCount),
+    VX_HEADER_COPY(orderCount),
+};
+constexpr HeaderCopy HeaderInitialValues[] = {
+    VX_HEADER_COPY(initialGlobalVolume),
+    VX_HEADER_COPY(initialSpeed),
+    VX_HEADER_COPY(initialTempo),
+};
+#undef VX_HEADER_COPY
+#pragma GCC diagnostic pop
+
+// The bytes of a run whose fields have the sizes and distances of their header fields.
+template <std::size_t N>
+constexpr std::size_t HeaderRunBytes(const HeaderCopy (&run)[N]) {
+    for (const HeaderCopy& copy : run) {
+        if (copy.field.size != copy.headerSize ||
+            copy.field.offset - run[0].field.offset != copy.headerOffset - run[0].headerOffset)
+            return 0;
+    }
+    return run[N - 1].headerOffset + run[N - 1].headerSize - run[0].headerOffset;
+}
+static_assert(HeaderRunBytes(HeaderWords) == 7 * sizeof(uint32_t) &&
+                  HeaderRunBytes(HeaderInitialValues) == 3,
+              "the copied module fields lie as their header fields");
 
 // Clears the name and the module fields, the part of the player that load fills: the fields
 // from the name up to the song clock, which starts at tempo.
@@ -86,26 +151,17 @@ bool ModulePlayer::load(uint8_t* image, uint32_t imageSize) {
     // A player holds one module: a second load first releases the first one.
     if (channels != nullptr) unload();
     ClearModuleFields(*this);
-    songFlags = header.songFlags;
-    memoryMaskA = header.memoryMaskA;
-    memoryMaskB = header.memoryMaskB;
-    instrumentFlags = header.instrumentFlags;
-    channelCount = header.channelCount;
-    patternCount = header.patternCount;
-    orderCount = header.orderCount;
+    std::memcpy(&songFlags, &header.songFlags, HeaderRunBytes(HeaderWords));
     sampleCount = header.sampleCount;
     instrumentCount = header.instrumentCount;
-    initialGlobalVolume = header.initialGlobalVolume;
-    initialSpeed = header.initialSpeed;
-    initialTempo = header.initialTempo;
+    std::memcpy(&initialGlobalVolume, &header.initialGlobalVolume,
+                HeaderRunBytes(HeaderInitialValues));
 
     bool allocated = true;
     if ((header.storageFlags & StoragePackedPatterns) != 0) {
-        patternData = static_cast<PatternCell*>(MemAlloc(0, layout.patternDataSize));
+        patternData = static_cast<PatternCell*>(MemAlloc(MemZeroFill, layout.patternDataSize));
         if (patternData != nullptr) {
             patternDataOwned = 1;
-            MemFill(patternData, 0,
-                    layout.patternDataSize / sizeof(PatternCell) * sizeof(PatternCell));
             UnpackPatternRuns(image + layout.patternDataOffset, layout.runCount, patternData);
         } else {
             allocated = false;
@@ -123,14 +179,12 @@ bool ModulePlayer::load(uint8_t* image, uint32_t imageSize) {
     // The sample-info records are rebuilt as the player's SampleInfo (a Sample and a handle do
     // not fit the file's 32-bit rooms on every build).
     if (sampleCount != 0) {
-        sampleInfos = static_cast<SampleInfo*>(MemAlloc(0, sampleCount * sizeof(SampleInfo)));
+        sampleInfos =
+            static_cast<SampleInfo*>(MemAlloc(MemZeroFill, sampleCount * sizeof(SampleInfo)));
         if (sampleInfos != nullptr) {
-            const uint8_t* record = image + layout.sections[SectionSampleInfos].offset;
-            for (uint32_t j = 0; j < sampleCount; ++j, record += SampleInfoRecordSize) {
-                SampleInfoRecord copy;
-                std::memcpy(&copy, record, sizeof copy);
-                FillSampleInfo(sampleInfos[j], copy);
-            }
+            const SampleInfoRecord* records = reinterpret_cast<const SampleInfoRecord*>(
+                image + layout.sections[SectionSampleInfos].offset);
+            for (uint32_t j = 0; j < sampleCount; ++j) FillSampleInfo(sampleInfos[j], records[j]);
         } else {
             allocated = false;
         }
@@ -153,29 +207,8 @@ bool ModulePlayer::load(uint8_t* image, uint32_t imageSize) {
     }
 
     uint32_t position = layout.firstSampleBlock;
-    for (uint32_t j = 0; j < sampleCount; ++j) {
-        Sample& sample = sampleInfos[j].sample;  // cleared by FillSampleInfo
-        position = AlignModuleOffset(position);
-        const SampleHeader block = ReadSampleHeader(image + position);
-        uint8_t* data = image + position + SampleHeaderSize;
-        sample.init(block.encoding, block.bitsPerSample, block.sampleRate, block.channels,
-                    block.dataLength, data, block.sampleFlags);
-        if (sample.encoding == SampleEncodingDelta) {
-            sample.decodeDelta();
-            // Data decoded inside the image is marked as plain there too, so that a second load
-            // of the same image does not decode it again.
-            if (sample.encoding == SampleEncodingPcm && sample.data == data) {
-                const uint32_t plain = SampleHeaderPcm;
-                std::memcpy(image + position + SampleHeaderEncodingOffset, &plain, sizeof plain);
-            }
-        }
-        if ((block.sampleFlags & SampleHeaderLoop) != 0)
-            sample.setLoop(block.loopEnd, block.loopStart,
-                           (block.sampleFlags & SampleHeaderPingPong) ? 1 : 0);
-        sampleInfos[j].sampleHandle =
-            soundSystem != nullptr ? soundSystem->addSample(sample) : nullptr;
-        position += SampleHeaderSize + block.dataLength;
-    }
+    for (uint32_t j = 0; j < sampleCount; ++j)
+        position = ReadSampleBlock(image, AlignModuleOffset(position), sampleInfos[j], soundSystem);
 
     loadFailure = LoadError{};
     return true;

@@ -111,7 +111,7 @@ public:
 
     // ---- Fields, in order ----
     CallbackTimer tickTimer;  // the key of the player's rate callback
-    char name[32];            // cleared at construction and load, never written
+    char name[4];             // always empty: cleared at construction and load, never written
 
     // Module fields, filled by load.
     uint32_t songFlags;

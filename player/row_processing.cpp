@@ -1,5 +1,3 @@
-#include <initializer_list>
-
 #include "audio/play_sample.h"
 #include "audio/sample_entry.h"
 #include "audio/sound_system.h"
@@ -15,13 +13,44 @@ namespace {
 
 constexpr uint8_t FirstIgnoredNote = 144;  // notes 144..254 make the whole cell ignored
 
-// Whether either effect column of the cell holds one of the commands.
-bool CellHolds(const ModulePlayer& player, std::initializer_list<EffectCommand> commands) {
-    for (EffectCommand command : commands) {
-        uint8_t number = static_cast<uint8_t>(command);
-        if (player.cellEffect1 == number || player.cellEffect2 == number) return true;
+// The commands the row processing looks for in a cell, by what they mean to it, as bits.
+enum CellRole : uint8_t {
+    HoldsArpeggio = 0x01,
+    HoldsVibrato = 0x02,  // any command that continues the vibrato
+    HoldsTremolo = 0x04,
+    HoldsNoteDelay = 0x08,
+    HoldsTonePortamento = 0x10,  // command 4 itself
+    HoldsSlideToNote = 0x20,     // any tone portamento: the note becomes the slide's target
+    HoldsNoteStarter = 0x40,     // a command that starts the note itself
+};
+
+struct CommandRole {
+    EffectCommand command;
+    uint8_t roles;
+};
+
+constexpr CommandRole CommandRoles[] = {
+    {EffectCommand::Arpeggio, HoldsArpeggio},
+    {EffectCommand::Vibrato, HoldsVibrato},
+    {EffectCommand::FineVibrato, HoldsVibrato},
+    {EffectCommand::VibratoVolumeSlide, HoldsVibrato},
+    {EffectCommand::Tremolo, HoldsTremolo},
+    {EffectCommand::NoteDelay, HoldsNoteDelay},
+    {EffectCommand::TonePortamento, HoldsTonePortamento | HoldsSlideToNote},
+    {EffectCommand::PortamentoVolumeSlide, HoldsSlideToNote},
+    {EffectCommand::PortamentoVolumeSlideEx, HoldsSlideToNote},
+    {EffectCommand::SampleOffset, HoldsNoteStarter},
+    {EffectCommand::ConditionalTrigger, HoldsNoteStarter},
+};
+
+// The roles of the commands in either effect column of the current cell.
+uint8_t CellRoles(const ModulePlayer& player) {
+    uint8_t roles = 0;
+    for (const CommandRole& entry : CommandRoles) {
+        const uint8_t number = static_cast<uint8_t>(entry.command);
+        if (player.cellEffect1 == number || player.cellEffect2 == number) roles |= entry.roles;
     }
-    return false;
+    return roles;
 }
 
 // The continuous effects armed by a row last only for that row.
@@ -46,16 +75,14 @@ void RunEffect(ModulePlayer& player, uint8_t command, uint8_t parameter) {
 }
 
 // The note, instrument and volume columns of the current cell.
-void ApplyNoteColumns(ModulePlayer& player) {
+void ApplyNoteColumns(ModulePlayer& player, uint8_t roles) {
     ChannelState& channel = *player.currentChannel;
     if (player.cellNote == NoteOff) {
         player.KeyOff(channel.instrument);
         return;
     }
     // With a tone portamento the note becomes the slide's target instead of a new voice.
-    bool portamento =
-        CellHolds(player, {EffectCommand::TonePortamento, EffectCommand::PortamentoVolumeSlide,
-                           EffectCommand::PortamentoVolumeSlideEx});
+    const bool portamento = (roles & HoldsSlideToNote) != 0;
     if (player.cellNote != 0) {
         channel.note = player.cellNote;
         if (!portamento) channel.portamentoTarget = 0;
@@ -76,8 +103,8 @@ void ApplyNoteColumns(ModulePlayer& player) {
                 player.SetChannelVolume(channel.volume);
             }
         }
-        if ((player.instrumentFlags & InstrumentReplaysNote) &&
-            !CellHolds(player, {EffectCommand::TonePortamento}) && player.cellNote == 0) {
+        if ((player.instrumentFlags & InstrumentReplaysNote) && !(roles & HoldsTonePortamento) &&
+            player.cellNote == 0) {
             player.cellNote = static_cast<uint8_t>(channel.note);
             if (channel.voice != nullptr) {
                 channel.voice->owner->stopVoice(channel.voice);
@@ -93,8 +120,7 @@ void ApplyNoteColumns(ModulePlayer& player) {
             player.PeriodFromNote(static_cast<uint8_t>(channel.note), channel.instrument);
         if (channel.vibratoWaveform < WaveformKeepPosition) channel.vibratoPosition = 0;
         if (channel.tremoloWaveform < WaveformKeepPosition) channel.tremoloPosition = 0;
-        if (!CellHolds(player, {EffectCommand::SampleOffset, EffectCommand::ConditionalTrigger}))
-            player.TriggerNote(0);
+        if (!(roles & HoldsNoteStarter)) player.TriggerNote(0);
     }
 }
 
@@ -130,25 +156,24 @@ void ModulePlayer::ProcessRow() {
             SetChannelVolume(channel.volume);
             channel.tremorActive = 0;
         }
-        if (channel.arpeggioActive == 1 && !CellHolds(*this, {EffectCommand::Arpeggio})) {
+        const uint8_t roles = CellRoles(*this);
+        if (channel.arpeggioActive == 1 && !(roles & HoldsArpeggio)) {
             channel.arpeggioActive = 0;
             channel.arpeggioStep = 0;
             SetChannelFrequency(channel.period);
         }
-        if (channel.vibratoActive == 1 &&
-            !CellHolds(*this, {EffectCommand::Vibrato, EffectCommand::FineVibrato,
-                               EffectCommand::VibratoVolumeSlide})) {
+        if (channel.vibratoActive == 1 && !(roles & HoldsVibrato)) {
             channel.vibratoActive = 0;
             SetChannelFrequency(channel.period);
         }
-        if (channel.tremoloActive == 1 && !CellHolds(*this, {EffectCommand::Tremolo})) {
+        if (channel.tremoloActive == 1 && !(roles & HoldsTremolo)) {
             channel.tremoloActive = 0;
             channel.tremoloOffset = 0;
             SetChannelVolume(channel.volume);
         }
-        if (CellHolds(*this, {EffectCommand::NoteDelay})) channel.delayActive = 1;
+        if (roles & HoldsNoteDelay) channel.delayActive = 1;
 
-        if (rowRepeat == 0 && channel.delayActive == 0) ApplyNoteColumns(*this);
+        if (rowRepeat == 0 && channel.delayActive == 0) ApplyNoteColumns(*this, roles);
 
         RunEffect(*this, cellEffect1, cellParam1);
         RunEffect(*this, cellEffect2, cellParam2);

@@ -1,6 +1,45 @@
 #include "player/waveform_tables.h"
 
-const std::array<std::array<int8_t, WaveformLength>, WaveformCount> WaveformTables = {{
+#include <array>
+
+namespace {
+
+// The first quarter of the sine, from 0 to its peak; the other three quarters mirror it.
+constexpr int8_t SineQuarter[17] = {0,  12,  25,  37,  49,  60,  71,  81, 90,
+                                    99, 106, 112, 118, 122, 125, 126, 127};
+
+// Waveform 3, which follows no formula.
+constexpr int8_t IrregularWave[WaveformLength] = {
+    90,  64,  105, -79, -112, 101,  -118, 24,  -83,  -122, -84, 101, 18,   91,  -53, 73,
+    -49, 59,  -42, -28, -103, 107,  9,    -13, -118, 39,   11,  -74, -101, 114, -57, -94,
+    -31, -98, 10,  -53, -118, -101, -31,  16,  -105, -1,   -80, 4,   87,   -39, 18,  -97,
+    -89, 54,  116, -87, -21,  111,  112,  -30, -53,  56,   -21, -14, -82,  106, -19, 19,
+};
+
+constexpr int8_t ComputeWaveformValue(uint8_t waveform, uint8_t position) {
+    position &= WaveformPositionMask;
+    int32_t value = 0;
+    switch (waveform & WaveformSelectMask) {
+        case 0: {
+            const uint32_t phase = position % 32u;
+            value = SineQuarter[phase <= 16 ? phase : 32 - phase];
+            break;
+        }
+        case 1:  // falls from 127 by 255 / 63 per step, rounded; entry 0 is the bottom
+            return static_cast<int8_t>(position == 0 ? -127
+                                                     : 127 - (255 * (position - 1) + 31) / 63);
+        case 2:
+            value = 127;
+            break;
+        default:
+            return IrregularWave[position];
+    }
+    // The sine and the square are negated in their second half.
+    return static_cast<int8_t>(position < WaveformLength / 2 ? value : -value);
+}
+
+// The waveforms entry by entry; ComputeWaveformValue must give each of them.
+constexpr std::array<std::array<int8_t, WaveformLength>, WaveformCount> ReferenceWaveforms = {{
     // sine
     {{
         0,    12,   25,   37,   49,   60,   71,   81,  90,  99,  106,  112,  118,  122,  125,  126,
@@ -31,3 +70,19 @@ const std::array<std::array<int8_t, WaveformLength>, WaveformCount> WaveformTabl
         -89, 54,  116, -87, -21,  111,  112,  -30, -53,  56,   -21, -14, -82,  106, -19, 19,
     }},
 }};
+
+constexpr bool ComputedWaveformsMatch() {
+    for (uint32_t w = 0; w < WaveformCount; ++w)
+        for (uint32_t i = 0; i < WaveformLength; ++i)
+            if (ComputeWaveformValue(static_cast<uint8_t>(w), static_cast<uint8_t>(i)) !=
+                ReferenceWaveforms[w][i])
+                return false;
+    return true;
+}
+static_assert(ComputedWaveformsMatch());
+
+}  // namespace
+
+int8_t WaveformValue(uint8_t waveform, uint8_t position) {
+    return ComputeWaveformValue(waveform, position);
+}

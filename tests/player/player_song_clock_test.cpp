@@ -1,3 +1,4 @@
+#include "player/tick_rate.h"
 #include "player_fixture.h"
 
 namespace {
@@ -158,6 +159,14 @@ TEST_F(PlayerTest, TempoBelowOneTickPerSecondKeepsThePreviousRate) {
     EXPECT_FLOAT_EQ(TickCallback()->rate, 50.0f);
     player->ChangeTempo(110);
     EXPECT_FLOAT_EQ(TickCallback()->rate, 44.0f);
+}
+
+// The rate is the double-precision tempo * 2 / 5 rounded to single precision, for every tempo.
+TEST(TickRate, EqualsTheDoubleQuotientRoundedToFloat) {
+    for (uint32_t tempo = 0; tempo <= UINT16_MAX; ++tempo)
+        ASSERT_EQ(TickRate(static_cast<uint16_t>(tempo)), static_cast<float>(tempo * 2.0 / 5.0))
+            << tempo;
+    EXPECT_EQ(TickRate(125), 50.0f);
 }
 
 }  // namespace

@@ -323,13 +323,13 @@ TEST_F(TickEffectsTest, VibratoWaveformSelection) {
 // The sine is symmetric about entry 16 and negated in its second half; the square is 127 for
 // half a cycle and -127 for the other.
 TEST(WaveformTablesShape, SineAndSquare) {
-    const auto& sine = WaveformTables[0];
-    const auto& square = WaveformTables[2];
-    EXPECT_EQ(sine[16], 127);
-    for (int i = 0; i <= 16; ++i) EXPECT_EQ(sine[32 - i], sine[i]) << i;
+    const auto sine = [](int i) { return WaveformValue(0, static_cast<uint8_t>(i)); };
+    const auto square = [](int i) { return WaveformValue(2, static_cast<uint8_t>(i)); };
+    EXPECT_EQ(sine(16), 127);
+    for (int i = 0; i <= 16; ++i) EXPECT_EQ(sine(32 - i), sine(i)) << i;
     for (int i = 0; i < 32; ++i) {
-        EXPECT_EQ(sine[32 + i], -sine[i]) << i;
-        EXPECT_EQ(square[i], 127);
-        EXPECT_EQ(square[32 + i], -127);
+        EXPECT_EQ(sine(32 + i), -sine(i)) << i;
+        EXPECT_EQ(square(i), 127);
+        EXPECT_EQ(square(32 + i), -127);
     }
 }
