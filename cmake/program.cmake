@@ -34,8 +34,16 @@ list(REMOVE_ITEM program_sources ${program_fast_sources})
 set(program_flags -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables
                   -fno-unwind-tables -ffunction-sections -fdata-sections -fomit-frame-pointer
                   -fno-inline-functions-called-once -fno-partial-inlining)
+# Calls push their arguments instead of storing them into room reserved in the caller's frame:
+# shorter call sites, and no stack re-adjustment behind each call of a Windows function (which
+# pops its own arguments). Pushed arguments rule out stack probes, which Windows needs only in a
+# frame of a page or more (from 4000 bytes); the build holds every frame below half of that instead
+# (checked where the code is generated: at compilation and at the link-time optimisation).
+set(program_frame_flags)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-  list(APPEND program_flags -mpreferred-stack-boundary=2)
+  set(program_frame_flags -mno-accumulate-outgoing-args -mno-stack-arg-probe
+                          -Werror=frame-larger-than=2048)
+  list(APPEND program_flags -mpreferred-stack-boundary=2 -Werror=vla ${program_frame_flags})
 endif()
 add_library(vxprogram_fast OBJECT ${program_fast_sources})
 target_compile_options(vxprogram_fast PRIVATE ${program_flags} -O3 -DVX_COMPACT_MIXING=1)
@@ -114,7 +122,7 @@ function(add_program name)
   # No time stamp in the headers: every build of the same sources gives the same bytes, so that
   # the stub vxexe carries and the one the Windows build links are one file.
   target_link_options(${name} PRIVATE -nostartfiles -Wl,-e,${entry} -Wl,--gc-sections,--disable-reloc-section
-                      -Wl,--no-insert-timestamp $<$<CONFIG:Release,MinSizeRel>:-s>)
+                      -Wl,--no-insert-timestamp $<$<CONFIG:Release,MinSizeRel>:-s> ${program_frame_flags})
   target_link_libraries(${name} PRIVATE vxprogram)
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     target_link_options(${name} PRIVATE -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/program.ld)
