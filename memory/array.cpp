@@ -77,7 +77,7 @@ void ArrayMoveDown(void* p, uint32_t distance, uint32_t n, uint32_t elementSize)
     }
 }
 
-PlainArrayBase::~PlainArrayBase() {
+void PlainArrayBase::ReleaseStorage() {
     MemFree(data);
     data = nullptr;
     count = 0;
