@@ -100,7 +100,8 @@ add_host_tool(compact_headers cmake/compact_headers.cpp tools/exe/pe_checksum.cp
 # symbols read the same afterwards.
 add_executable(compact_headers_probe ${CMAKE_SOURCE_DIR}/cmake/compact_headers_probe.cpp)
 # Whole .data and .bss sections: with one section per variable, zero-filled data goes to .data.
-target_compile_options(compact_headers_probe PRIVATE ${program_flags} ${program_size_flags} -fno-ident -fno-data-sections)
+target_compile_options(compact_headers_probe PRIVATE ${program_flags} ${program_size_flags} -fno-ident
+                       -fno-data-sections)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   set(probe_entry _ProbeStart)
   target_link_options(compact_headers_probe PRIVATE -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/program.ld)
