@@ -1,23 +1,22 @@
-/* Sections of the 32-bit Windows program. Read-only data goes into the code section: each file
-   section is padded to 512 bytes, so one section for both wastes less than two. The program has no
-   C runtime start-up, hence no constructor lists, thread-local data or runtime relocations. */
+/* Sections of the 32-bit Windows program. Read-only data and the import directory go into the
+   code section, and the program keeps no initialised writable data: each file section is padded to
+   512 bytes, so the image's one section with file contents wastes less than several would. The
+   program has no C runtime start-up, hence no constructor lists, thread-local data or runtime
+   relocations. */
 SECTIONS
 {
   . = SIZEOF_HEADERS;
   . = ALIGN(__section_alignment__);
-  .text __image_base__ + __section_alignment__ :
+  /* Code, read-only data and the import directory: one descriptor per DLL, ended by an empty one,
+     the name tables, the address table, the hints and names, and the DLL names. The loader only
+     reads the directory; it makes the address table writable while it fills it in, as for the
+     read-only import data other linkers make, so the section stays read-only though the imports'
+     input sections are writable. The linker finds the directory and the address table through the
+     symbols named after their parts, which hold addresses relative to the image base. */
+  .text __image_base__ + __section_alignment__ (READONLY) :
   {
     *(.text) *(SORT(.text$*)) *(.text.*)
     *(.rdata) *(SORT(.rdata$*)) *(.rdata.*)
-  }
-  /* The program's few words of data, then the import directory: one descriptor per DLL, ended by
-     an empty one, the name tables, the address table the loader fills, the hints and names, and
-     the DLL names. One section for both: each file section is padded to 512 bytes. The linker
-     finds the directory and the address table through the symbols named after their parts, which
-     hold addresses relative to the image base. */
-  .data BLOCK(__section_alignment__) :
-  {
-    *(.data) *(.data2) *(SORT(.data$*)) *(.data.*)
     ".idata$2" = ABSOLUTE(. - __image_base__);
     KEEP(SORT(*)(.idata$2))
     KEEP(SORT(*)(.idata$3))
@@ -29,6 +28,12 @@ SECTIONS
     ".idata$6" = ABSOLUTE(. - __image_base__);
     KEEP(SORT(*)(.idata$6))
     KEEP(SORT(*)(.idata$7))
+  }
+  /* Initialised writable data: none in the program, whose image then leaves the empty section
+     out; the header probe has some. */
+  .data BLOCK(__section_alignment__) :
+  {
+    *(.data) *(.data2) *(SORT(.data$*)) *(.data.*)
   }
   .bss BLOCK(__section_alignment__) :
   {

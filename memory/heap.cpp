@@ -1,5 +1,7 @@
 #include "memory/heap.h"
 
+#include <new>
+
 #include "platform/os_heap.h"
 
 void* Heap::Create() {
@@ -50,16 +52,24 @@ void Heap::MemoryStatus(uint32_t& total, uint32_t& available) {
 namespace {
 // The interface as it is, made destructible for static storage.
 class ProcessHeap final : public Heap {};
-ProcessHeap processHeap;
+// Zero-filled static storage for the process-wide heap, which GetHeap's first call constructs (its
+// operation table) in place: a constructed static object would need initialised data in the image.
+union ProcessHeapStorage {
+    constexpr ProcessHeapStorage() : unset() {}
+    char unset;
+    ProcessHeap heap;
+} processHeapStorage;
+// The heap in use; null until the first GetHeap.
 Heap* installedHeap = nullptr;
 }  // namespace
 
 Heap* GetHeap() {
-    return installedHeap != nullptr ? installedHeap : &processHeap;
+    if (installedHeap == nullptr) installedHeap = new (&processHeapStorage.heap) ProcessHeap;
+    return installedHeap;
 }
 
 Heap* UseHeap(Heap* heap) {
     Heap* previous = GetHeap();
-    installedHeap = heap;
+    installedHeap = heap != nullptr ? heap : &processHeapStorage.heap;
     return previous;
 }

@@ -1,7 +1,7 @@
 #include "platform/clock.h"
 
 namespace {
-Clock clock = {1, 0, 0, 0};
+Clock clock;
 const CounterSource* installedCounter = nullptr;
 
 const CounterSource& Counter() {

@@ -102,6 +102,24 @@ TEST(MemAlloc, SizeThatCannotCarryAHeaderIsRefused) {
     EXPECT_EQ(heap.allocCalls, 0);
 }
 
+TEST(GetHeap, RestoringGivesBackTheSameProcessHeapWithItsHandle) {
+    Heap* process = GetHeap();
+    void* block = MemAlloc(0, 16);  // the process heap is created by now
+    ASSERT_NE(block, nullptr);
+    void* handle = process->handle;
+    EXPECT_NE(handle, nullptr);
+    {
+        TestHeap heap;
+        EXPECT_EQ(GetHeap(), &heap);
+    }
+    EXPECT_EQ(GetHeap(), process);
+    EXPECT_EQ(process->handle, handle);
+    EXPECT_EQ(UseHeap(nullptr), process);
+    EXPECT_EQ(GetHeap(), process);
+    EXPECT_EQ(process->handle, handle);
+    MemFree(block);
+}
+
 // A heap that hands out raw blocks at chosen distances from an alignment boundary, so every
 // placement of the user block can be checked.
 class ShiftingHeap final : public Heap {
