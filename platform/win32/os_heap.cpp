@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstddef>
+
 void* OsHeapCreate() {
     return HeapCreate(HEAP_NO_SERIALIZE, 0, 0);
 }
@@ -46,10 +48,11 @@ void OsHeapWalk(void* heap, bool (*visitor)(void*, uint32_t, bool, void*), void*
 }
 
 void OsMemoryStatus(uint32_t& total, uint32_t& available) {
-    MEMORYSTATUSEX status;
-    ZeroMemory(&status, sizeof status);
-    status.dwLength = sizeof status;
-    GlobalMemoryStatusEx(&status);
-    total = static_cast<uint32_t>(status.ullTotalVirtual);
-    available = static_cast<uint32_t>(status.ullAvailVirtual);
+    // The record as 32-bit words, zeroed but for its length: as a local of its own type, whose
+    // 64-bit fields want 8-byte alignment, it would have the 32-bit program realign its stack. The
+    // fields' low halves are their first words.
+    DWORD record[sizeof(MEMORYSTATUSEX) / sizeof(DWORD)] = {sizeof(MEMORYSTATUSEX)};
+    GlobalMemoryStatusEx(reinterpret_cast<MEMORYSTATUSEX*>(record));
+    total = record[offsetof(MEMORYSTATUSEX, ullTotalVirtual) / sizeof(DWORD)];
+    available = record[offsetof(MEMORYSTATUSEX, ullAvailVirtual) / sizeof(DWORD)];
 }
