@@ -34,15 +34,26 @@ list(REMOVE_ITEM program_sources ${program_fast_sources})
 set(program_flags -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables
                   -fno-unwind-tables -ffunction-sections -fdata-sections -fomit-frame-pointer
                   -fno-inline-functions-called-once -fno-partial-inlining)
+# Calls push their arguments instead of storing them into room reserved in the caller's frame:
+# shorter call sites, and no stack re-adjustment behind each call of a Windows function (which
+# pops its own arguments). Pushed arguments rule out stack probes, which Windows needs only in a
+# frame of a page or more (from 4000 bytes); the build holds every frame below half of that instead
+# (checked where the code is generated: at compilation and at the link-time optimisation).
+set(program_frame_flags)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-  list(APPEND program_flags -mpreferred-stack-boundary=2)
+  set(program_frame_flags -mno-accumulate-outgoing-args -mno-stack-arg-probe
+                          -Werror=frame-larger-than=2048)
+  list(APPEND program_flags -mpreferred-stack-boundary=2 -Werror=vla ${program_frame_flags})
 endif()
+# Everything but the mixing routine: for size. Data keeps the alignment its type needs (not the
+# 32 bytes x86 builds give every larger array and record, for faster copies).
+set(program_size_flags -Oz -malign-data=abi)
 add_library(vxprogram_fast OBJECT ${program_fast_sources})
 target_compile_options(vxprogram_fast PRIVATE ${program_flags} -O3 -DVX_COMPACT_MIXING=1)
 # One static library, so that the linker takes only the objects the program refers to (the
 # layers also hold what only the tools and tests use).
 add_library(vxprogram STATIC ${program_sources} $<TARGET_OBJECTS:vxprogram_fast>)
-target_compile_options(vxprogram PRIVATE ${program_flags} -Oz)
+target_compile_options(vxprogram PRIVATE ${program_flags} ${program_size_flags})
 # Every mixing routine but the played one, and the conversion to every output format, through one
 # loop each that takes the format at run time (same bits, less code).
 target_compile_definitions(vxprogram PRIVATE VX_COMPACT_MIXING=1)
@@ -89,7 +100,8 @@ add_host_tool(compact_headers cmake/compact_headers.cpp tools/exe/pe_checksum.cp
 # symbols read the same afterwards.
 add_executable(compact_headers_probe ${CMAKE_SOURCE_DIR}/cmake/compact_headers_probe.cpp)
 # Whole .data and .bss sections: with one section per variable, zero-filled data goes to .data.
-target_compile_options(compact_headers_probe PRIVATE ${program_flags} -Oz -fno-ident -fno-data-sections)
+target_compile_options(compact_headers_probe PRIVATE ${program_flags} ${program_size_flags} -fno-ident
+                       -fno-data-sections)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   set(probe_entry _ProbeStart)
   target_link_options(compact_headers_probe PRIVATE -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/program.ld)
@@ -110,11 +122,11 @@ add_custom_target(compact_headers_check ALL DEPENDS ${probe_stamp})
 # A program exe from the layers and the song sources given after the name.
 function(add_program name)
   add_executable(${name} ${CMAKE_SOURCE_DIR}/frame/entry/main.cpp ${ARGN})
-  target_compile_options(${name} PRIVATE ${program_flags} -Oz)
+  target_compile_options(${name} PRIVATE ${program_flags} ${program_size_flags})
   # No time stamp in the headers: every build of the same sources gives the same bytes, so that
   # the stub vxexe carries and the one the Windows build links are one file.
   target_link_options(${name} PRIVATE -nostartfiles -Wl,-e,${entry} -Wl,--gc-sections,--disable-reloc-section
-                      -Wl,--no-insert-timestamp $<$<CONFIG:Release,MinSizeRel>:-s>)
+                      -Wl,--no-insert-timestamp $<$<CONFIG:Release,MinSizeRel>:-s> ${program_frame_flags})
   target_link_libraries(${name} PRIVATE vxprogram)
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     target_link_options(${name} PRIVATE -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/program.ld)

@@ -118,29 +118,23 @@ bool MemGrow(void** block, uint32_t newSize, uint32_t flags) {
     if (newSize > UINT32_MAX - room) return false;
     const uint32_t rawSize = room + newSize;
     MemLock();
-    uint8_t* user;
-    if (flags & MemInPlace) {
-        if (GetHeap()->ReAlloc(header, rawSize, false, 0) == nullptr) {
-            MemUnlock();
-            return false;
-        }
-        user = static_cast<uint8_t*>(*block);
-    } else {
-        auto* raw =
-            static_cast<uint8_t*>(GetHeap()->ReAlloc(header, rawSize, true, header->alignment));
-        if (raw == nullptr) {
-            MemUnlock();
-            return false;
-        }
-        header = reinterpret_cast<BlockHeader*>(raw);
-        user = UserOf(header);
-        // A heap that aligns the moved block differently leaves the contents off the alignment:
-        // move them to the block's new aligned place (the raw slack leaves room for it).
-        if (reinterpret_cast<uintptr_t>(user) % header->alignment != 0) {
-            uint16_t offset = UserOffset(raw, header->alignment);
-            std::memmove(raw + offset, user, header->size);
-            user = PlaceUserBlock(raw, offset);
-        }
+    // In place the heap answers with the same block or none; otherwise the block may have moved
+    // together with its header and backOffset.
+    const bool mayMove = (flags & MemInPlace) == 0;
+    auto* raw = static_cast<uint8_t*>(
+        GetHeap()->ReAlloc(header, rawSize, mayMove, mayMove ? header->alignment : 0));
+    if (raw == nullptr) {
+        MemUnlock();
+        return false;
+    }
+    header = reinterpret_cast<BlockHeader*>(raw);
+    uint8_t* user = UserOf(header);
+    // A heap that aligns the moved block differently leaves the contents off the alignment: move
+    // them to the block's new aligned place (the raw slack leaves room for it).
+    if (reinterpret_cast<uintptr_t>(user) % header->alignment != 0) {
+        uint16_t offset = UserOffset(raw, header->alignment);
+        std::memmove(raw + offset, user, header->size);
+        user = PlaceUserBlock(raw, offset);
     }
     uint32_t oldSize = header->size;
     header->size = newSize;

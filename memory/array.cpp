@@ -59,25 +59,19 @@ void ArrayCopyElements(void* dst, const void* src, uint32_t n, uint32_t elementS
     if (n != 0) std::memmove(dst, src, size_t(n) * elementSize);
 }
 
+// Element by element, top down (MoveUp) or bottom up (MoveDown), each element is read before the
+// move overwrites it: the same bytes as one overlapping copy of the whole run.
 void ArrayMoveUp(void* p, uint32_t distance, uint32_t n, uint32_t elementSize) {
-    if (distance == 0) return;
     auto* base = static_cast<uint8_t*>(p);
-    for (uint32_t i = n; i-- > 0;) {
-        std::memcpy(base + size_t(i + distance) * elementSize, base + size_t(i) * elementSize,
-                    elementSize);
-    }
+    ArrayCopyElements(base + size_t(distance) * elementSize, base, n, elementSize);
 }
 
 void ArrayMoveDown(void* p, uint32_t distance, uint32_t n, uint32_t elementSize) {
-    if (distance == 0) return;
     auto* base = static_cast<uint8_t*>(p);
-    for (uint32_t i = 0; i < n; i++) {
-        std::memcpy(base + size_t(i) * elementSize, base + size_t(i + distance) * elementSize,
-                    elementSize);
-    }
+    ArrayCopyElements(base, base + size_t(distance) * elementSize, n, elementSize);
 }
 
-PlainArrayBase::~PlainArrayBase() {
+void PlainArrayBase::ReleaseStorage() {
     MemFree(data);
     data = nullptr;
     count = 0;

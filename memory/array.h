@@ -43,13 +43,17 @@ int32_t ArrayAppend(Array& array, const void* element, uint32_t elementSize);
 bool ArrayInsertAt(Array& array, uint32_t index, const void* element, uint32_t elementSize);
 bool ArrayRemoveAt(Array& array, uint32_t index, uint32_t elementSize);
 
-// Base of the arrays of plain-byte elements: the destructor frees the storage.
+// Base of the arrays of plain-byte elements. The storage is freed by the concrete class's
+// destructor (ReleaseStorage), before this one installs the base's interface table for its part:
+// with nothing called behind that table, a program needs neither the table nor the base's slots.
 class PlainArrayBase : public Array {
 public:
-    ~PlainArrayBase() override;
+    ~PlainArrayBase() override = default;
 
 protected:
     using Array::Array;
+    // Frees the storage; data null and count 0 afterwards.
+    void ReleaseStorage();
     // Static, so that the typed overrides can pass the array and their arguments in registers
     // (a 32-bit build passes a member function's arguments on the stack).
     static uint32_t PlainCapacity(PlainArrayBase& array, uint32_t elementSize);
@@ -84,6 +88,7 @@ class PlainArray : public PlainArrayBase {
 public:
     using Element = T;
     PlainArray() : PlainArrayBase(GrowStep) {}
+    ~PlainArray() override { ReleaseStorage(); }
 
     uint32_t Capacity() override { return PlainCapacity(*this, sizeof(T)); }
     bool Shrink(uint32_t n) override { return PlainShrink(*this, n, sizeof(T)); }

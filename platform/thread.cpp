@@ -3,9 +3,7 @@
 Thread::Thread() : start_{&Thread::Entry, this} {}
 
 Thread::~Thread() {
-    Terminate();
-    if (handle != nullptr) OsThreadClose(handle);
-    handle = nullptr;
+    Release();
 }
 
 uint32_t Thread::Run(uint32_t) {
@@ -13,11 +11,7 @@ uint32_t Thread::Run(uint32_t) {
 }
 
 bool Thread::Start() {
-    Terminate();
-    if (handle != nullptr) {
-        OsThreadClose(handle);  // only the latest thread's handle is kept
-        handle = nullptr;
-    }
+    Release();  // only the latest thread's handle is kept
     parameter = 0;
     // Marked running before the thread exists: a Run that returns at once must leave it false.
     running.store(true);
@@ -35,6 +29,12 @@ void Thread::Terminate() {
         OsThreadTerminate(handle);
         handle = nullptr;
     }
+}
+
+void Thread::Release() {
+    Terminate();
+    if (handle != nullptr) OsThreadClose(handle);
+    handle = nullptr;
 }
 
 void Thread::Entry(void* arg) {

@@ -31,6 +31,8 @@ protected:
     Thread& operator=(const Thread&) = delete;
 
 private:
+    // Terminate, then close the handle (of a thread that ended by itself too) and clear it.
+    void Release();
     static void Entry(void* thread);
     OsThreadStart start_;
 };

@@ -11,8 +11,10 @@
 namespace {
 
 // Restoring long division, one quotient bit per step. After i steps the remainder holds at most i
-// bits, so its shift never overflows.
-uint64_t DivideUnsigned(uint64_t dividend, uint64_t divisor, uint64_t* remainder) {
+// bits, so its shift never overflows. Each unsigned helper holds a copy (the program links one or
+// two of them, and the loop costs less than passing 64-bit arguments on to a shared one).
+inline __attribute__((always_inline)) uint64_t DivideUnsigned(uint64_t dividend, uint64_t divisor,
+                                                              uint64_t* remainder) {
     uint64_t rest = 0;
     for (int i = 0; i < 64; ++i) {
         rest = (rest << 1) | (dividend >> 63);
@@ -50,10 +52,10 @@ uint64_t __umoddi3(uint64_t a, uint64_t b) {
 }
 
 // Signed: the quotient truncates toward zero, the remainder takes the dividend's sign.
+// The quotient comes from the unsigned helper, which the program links anyway.
 int64_t __divdi3(int64_t a, int64_t b) {
-    uint64_t remainder;
     return static_cast<int64_t>(
-        WithSign(DivideUnsigned(Magnitude(a), Magnitude(b), &remainder), (a < 0) != (b < 0)));
+        WithSign(__udivdi3(Magnitude(a), Magnitude(b)), (a < 0) != (b < 0)));
 }
 
 int64_t __moddi3(int64_t a, int64_t b) {
