@@ -4,6 +4,7 @@
 #include "audio/sample_entry.h"
 #include "audio/sound_system.h"
 #include "audio/voice.h"
+#include "player/channel_output.h"
 #include "player/effect_command.h"
 #include "player/effect_table.h"
 #include "player/module_format.h"
@@ -117,10 +118,7 @@ void ApplyNoteColumns(ModulePlayer& player, uint8_t roles) {
         if ((player.instrumentFlags & InstrumentReplaysNote) && !(roles & HoldsTonePortamento) &&
             player.cellNote == 0) {
             player.cellNote = static_cast<uint8_t>(channel.note);
-            if (channel.voice != nullptr) {
-                channel.voice->owner->stopVoice(channel.voice);
-                channel.voice = nullptr;
-            }
+            StopChannelVoice(channel);
         }
     }
     if (player.cellHasVolume == 1)
@@ -217,10 +215,7 @@ void ModulePlayer::ProcessRow() {
 
 void ModulePlayer::TriggerNote(uint32_t startFrame) {
     ChannelState& channel = *currentChannel;
-    if (channel.voice != nullptr) {
-        channel.voice->owner->stopVoice(channel.voice);
-        channel.voice = nullptr;
-    }
+    StopChannelVoice(channel);
     SampleInfo* info = SampleInfoForNote(channel.instrument, static_cast<uint8_t>(channel.note));
     if (info == nullptr || info->sampleHandle == nullptr) return;  // the note stays silent
 
