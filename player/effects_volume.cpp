@@ -60,6 +60,13 @@ void VolumeSlide(ModulePlayer& player, uint16_t value) {
     }
 }
 
+// A running slide changes the volume by its amount * 4 on each further tick of the row.
+void ModulePlayer::VolumeSlideStep() {
+    const ChannelState& channel = *currentChannel;
+    if (channel.volumeUpActive) VolumeUp(channel.volumeUpAmount * 4);
+    if (channel.volumeDownActive) VolumeDown(channel.volumeDownAmount * 4);
+}
+
 // Command 101: a running or a fine slide, chosen by the whole parameter first, then its nibbles.
 void VolumeSlideEx(ModulePlayer& player, uint16_t value) {
     const uint8_t x = HighNibble(value);

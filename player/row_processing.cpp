@@ -191,8 +191,7 @@ void ModulePlayer::ProcessRow() {
     if (songFlags & RowTimeVolumeSlides) {
         for (uint32_t i = 0; i < channelCount; ++i) {
             currentChannel = &channels[i];
-            if (currentChannel->volumeUpActive) VolumeUp(currentChannel->volumeUpAmount * 4);
-            if (currentChannel->volumeDownActive) VolumeDown(currentChannel->volumeDownAmount * 4);
+            VolumeSlideStep();
         }
     }
     currentChannel = nullptr;
