@@ -32,32 +32,19 @@ bool Sample::init(uint32_t newEncoding, uint16_t newBits, uint32_t newRate, uint
 }
 
 void Sample::decodeDelta() {
-    if (data == nullptr) return;
-    uint32_t frames = frameCount();
-    if (bits == 8) {
-        // One running sum per channel, modulo 256.
-        for (uint32_t channel = 0; channel < channels; ++channel) {
-            uint8_t sum = 0;
-            uint8_t* value = data + channel;
-            for (uint32_t i = 0; i < frames; ++i, value += channels) {
-                sum = static_cast<uint8_t>(sum + *value);
-                *value = sum;
-            }
+    if (data == nullptr || (bits != 8 && bits != 16)) return;
+    // One running sum per channel, modulo 256 or 65536; 16-bit values are little-endian.
+    const uint32_t width = bits / 8u;
+    const uint32_t stride = width * channels;
+    const uint32_t frames = frameCount();
+    for (uint32_t channel = 0; channel < channels; ++channel) {
+        uint32_t sum = 0;
+        uint8_t* value = data + width * channel;
+        for (uint32_t i = 0; i < frames; ++i, value += stride) {
+            sum += width == 2 ? value[0] | (value[1] << 8) : value[0];
+            value[0] = static_cast<uint8_t>(sum);
+            if (width == 2) value[1] = static_cast<uint8_t>(sum >> 8);
         }
-    } else if (bits == 16) {
-        // Little-endian values, one running sum per channel, modulo 65536.
-        uint32_t stride = 2u * channels;
-        for (uint32_t channel = 0; channel < channels; ++channel) {
-            uint16_t sum = 0;
-            uint8_t* value = data + 2u * channel;
-            for (uint32_t i = 0; i < frames; ++i, value += stride) {
-                sum = static_cast<uint16_t>(sum + (value[0] | (value[1] << 8)));
-                value[0] = static_cast<uint8_t>(sum);
-                value[1] = static_cast<uint8_t>(sum >> 8);
-            }
-        }
-    } else {
-        return;
     }
     encoding = SampleEncodingPcm;
 }

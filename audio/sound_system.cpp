@@ -20,12 +20,8 @@ SoundSystem::SoundSystem() {
 SoundSystem::~SoundSystem() {
     MemFree(voices);
     if (currentSoundSystem == this) currentSoundSystem = nullptr;
-    // Entries never own sample data; releasing their copies frees nothing.
-    for (uint32_t i = 0; i < samples.count; ++i) {
-        SampleEntry* entry = sampleAt(i);
-        entry->sample.release();
-        DestroyObject(entry, DestroyAndFree);
-    }
+    // Entries never own sample data (their copies carry SampleNotOwned): freeing them is all.
+    for (uint32_t i = 0; i < samples.count; ++i) DestroyObject(sampleAt(i), DestroyAndFree);
 }
 
 void SoundSystem::reserved1(void*) {}

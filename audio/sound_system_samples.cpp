@@ -14,16 +14,12 @@ SampleEntry* SoundSystem::addSample(const Sample& sample) {
 
     // Each entry is a block of its own: voices keep entry addresses, so entries never move,
     // however many samples are registered.
-    SampleEntry* entry = NewObject<SampleEntry>();
+    SampleEntry* entry = NewObject<SampleEntry>(this, sample);
     if (entry == nullptr) return nullptr;
     if (Append(samples, static_cast<void*>(entry)) < 0) {
         DestroyObject(entry, DestroyAndFree);
         return nullptr;
     }
-    entry->owner = this;
-    entry->useCount = 0;
-    entry->sample = sample;
-    entry->sample.flags |= SampleNotOwned;
 
     if (!prepareSample(entry)) {
         RemoveAt(samples, samples.count - 1);

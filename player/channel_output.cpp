@@ -8,6 +8,12 @@
 #include "player/module_format.h"
 #include "player/module_player.h"
 
+void StopChannelVoice(ChannelState& channel) {
+    if (channel.voice == nullptr) return;
+    channel.voice->owner->stopVoice(channel.voice);
+    channel.voice = nullptr;
+}
+
 // The voice volume is the channel volume (with the tremolo offset) scaled by the volume envelope,
 // the fade-out, the master volume and the global volume. Everything at full gives 252.
 void ModulePlayer::SetChannelVolume(ModulePlayer& player, uint8_t channelVolume) {

@@ -7,6 +7,11 @@
 
 #include "player/envelope_state.h"
 
+struct ChannelState;
+
+// Stops the channel's voice, if it has one, and leaves the channel without one.
+void StopChannelVoice(ChannelState& channel);
+
 // The envelope's value for this tick, after which the envelope advances by one tick (unless it
 // holds on its sustain point while keyOn is 1). A disabled envelope returns defaultValue and
 // stays as it is.

@@ -182,8 +182,7 @@ void ModulePlayer::ApplyTickEffects() {
         if (channel.arpeggioActive) ArpeggioStep();
         if (channel.slideUpActive) SlidePeriodDown(channel.slideUpAmount);
         if (channel.slideDownActive) SlidePeriodUp(channel.slideDownAmount);
-        if (channel.volumeUpActive) VolumeUp(channel.volumeUpAmount * 4);
-        if (channel.volumeDownActive) VolumeDown(channel.volumeDownAmount * 4);
+        VolumeSlideStep();
         if (channel.portamentoActive) PortamentoStep();
         if (channel.vibratoActive) VibratoStep();
         if (channel.tremoloActive) TremoloStep();

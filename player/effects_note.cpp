@@ -4,6 +4,7 @@
 
 #include "audio/sound_system.h"
 #include "audio/voice.h"
+#include "player/channel_output.h"
 #include "player/effect_handlers.h"
 #include "player/module_player.h"
 #include "player/parameter_nibbles.h"
@@ -112,10 +113,7 @@ void NoteDelay(ModulePlayer& player, uint16_t value) {
 void ModulePlayer::NoteDelayStep() {
     ChannelState& channel = *currentChannel;
     if (channel.delayTick != tick) return;
-    if (channel.voice != nullptr) {
-        channel.voice->owner->stopVoice(channel.voice);
-        channel.voice = nullptr;
-    }
+    StopChannelVoice(channel);
     channel.instrument = channel.delayInstrument;
     channel.note = channel.delayNote;
     if (channel.delayHasInstrument) {

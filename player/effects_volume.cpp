@@ -60,25 +60,38 @@ void VolumeSlide(ModulePlayer& player, uint16_t value) {
     }
 }
 
+// A running slide changes the volume by its amount * 4 on each further tick of the row.
+void ModulePlayer::VolumeSlideStep() {
+    const ChannelState& channel = *currentChannel;
+    if (channel.volumeUpActive) VolumeUp(channel.volumeUpAmount * 4);
+    if (channel.volumeDownActive) VolumeDown(channel.volumeDownAmount * 4);
+}
+
 // Command 101: a running or a fine slide, chosen by the whole parameter first, then its nibbles.
 void VolumeSlideEx(ModulePlayer& player, uint16_t value) {
     const uint8_t x = HighNibble(value);
     const uint8_t y = LowNibble(value);
+    // One command runs; a parameter no case below takes is a slide up by x.
+    EffectCommand command = EffectCommand::VolumeSlideUp;
+    uint8_t amount = x;
     if (value == 0x0F) {
-        RunEffectCommand(player, EffectCommand::VolumeSlideDown, 15);
+        command = EffectCommand::VolumeSlideDown;
+        amount = 15;
     } else if (value == 0xF0) {
-        RunEffectCommand(player, EffectCommand::VolumeSlideUp, 15);
+        amount = 15;
     } else if (value == 0xFF) {
-        RunEffectCommand(player, EffectCommand::FineVolumeUp, 15);
+        command = EffectCommand::FineVolumeUp;
+        amount = 15;
     } else if (x == 0) {
-        RunEffectCommand(player, EffectCommand::VolumeSlideDown, y);
+        command = EffectCommand::VolumeSlideDown;
+        amount = y;
     } else if (x == 15) {
-        RunEffectCommand(player, EffectCommand::FineVolumeDown, y);
+        command = EffectCommand::FineVolumeDown;
+        amount = y;
     } else if (y != 0) {
-        RunEffectCommand(player, EffectCommand::FineVolumeUp, x);
-    } else {
-        RunEffectCommand(player, EffectCommand::VolumeSlideUp, x);
+        command = EffectCommand::FineVolumeUp;
     }
+    RunEffectCommand(player, command, amount);
 }
 
 // Command 35: the volume alternates between x + 1 ticks on and y + 1 ticks off, the row tick

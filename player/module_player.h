@@ -99,6 +99,7 @@ public:
     // ---- Per-tick effects: the order in effect_table.cpp, each step beside its command ----
     void ApplyTickEffects();
     void ArpeggioStep();
+    void VolumeSlideStep();  // also on the row tick with RowTimeVolumeSlides
     void TremorStep();
     void PortamentoStep();
     void VibratoStep();

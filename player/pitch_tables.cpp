@@ -57,7 +57,9 @@ FinetunePeriodTableArray finetunePeriods;
 
 }  // namespace
 
-void FillPitchTables() {
+// Never inlined: its double arithmetic would make the caller (the loader) realign its stack frame,
+// which costs the program more bytes than the call saves.
+__attribute__((noinline)) void FillPitchTables() {
     if (periods[0] != 0) return;  // filled by an earlier load: the tables are only read from now on
     FillPeriodTable(periods);
     FillLinearFrequencyTable(linearFrequencies);

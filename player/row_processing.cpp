@@ -1,7 +1,10 @@
+#include <cstddef>
+
 #include "audio/play_sample.h"
 #include "audio/sample_entry.h"
 #include "audio/sound_system.h"
 #include "audio/voice.h"
+#include "player/channel_output.h"
 #include "player/effect_command.h"
 #include "player/effect_table.h"
 #include "player/module_format.h"
@@ -53,21 +56,30 @@ uint8_t CellRoles(const ModulePlayer& player) {
     return roles;
 }
 
-// The continuous effects armed by a row last only for that row.
+// The offset of a one-byte channel field.
+template <std::size_t Offset, class Field>
+constexpr uint8_t ByteFieldOffset() {
+    static_assert(sizeof(Field) == 1 && Offset <= UINT8_MAX, "a one-byte field within 256 bytes");
+    return static_cast<uint8_t>(Offset);
+}
+#define VX_PER_ROW_FLAG(name) \
+    ByteFieldOffset<offsetof(ChannelState, name), decltype(ChannelState::name)>()
+
+// The continuous effects armed by a row last only for that row: the offsets of their flags and
+// counters, which ClearPerRowFlags clears.
+constexpr uint8_t PerRowFlags[] = {
+    VX_PER_ROW_FLAG(slideUpActive),         VX_PER_ROW_FLAG(slideDownActive),
+    VX_PER_ROW_FLAG(portamentoActive),      VX_PER_ROW_FLAG(volumeUpActive),
+    VX_PER_ROW_FLAG(volumeDownActive),      VX_PER_ROW_FLAG(cutTick),
+    VX_PER_ROW_FLAG(delayActive),           VX_PER_ROW_FLAG(retriggerInterval),
+    VX_PER_ROW_FLAG(retriggerVolumeChange), VX_PER_ROW_FLAG(globalUpActive),
+    VX_PER_ROW_FLAG(globalDownActive),      VX_PER_ROW_FLAG(panLeftActive),
+    VX_PER_ROW_FLAG(panRightActive),
+};
+#undef VX_PER_ROW_FLAG
+
 void ClearPerRowFlags(ChannelState& channel) {
-    channel.slideUpActive = 0;
-    channel.slideDownActive = 0;
-    channel.portamentoActive = 0;
-    channel.volumeUpActive = 0;
-    channel.volumeDownActive = 0;
-    channel.cutTick = 0;
-    channel.delayActive = 0;
-    channel.retriggerInterval = 0;
-    channel.retriggerVolumeChange = 0;
-    channel.globalUpActive = 0;
-    channel.globalDownActive = 0;
-    channel.panLeftActive = 0;
-    channel.panRightActive = 0;
+    for (uint8_t offset : PerRowFlags) reinterpret_cast<uint8_t*>(&channel)[offset] = 0;
 }
 
 void RunEffect(ModulePlayer& player, uint8_t command, uint8_t parameter) {
@@ -106,10 +118,7 @@ void ApplyNoteColumns(ModulePlayer& player, uint8_t roles) {
         if ((player.instrumentFlags & InstrumentReplaysNote) && !(roles & HoldsTonePortamento) &&
             player.cellNote == 0) {
             player.cellNote = static_cast<uint8_t>(channel.note);
-            if (channel.voice != nullptr) {
-                channel.voice->owner->stopVoice(channel.voice);
-                channel.voice = nullptr;
-            }
+            StopChannelVoice(channel);
         }
     }
     if (player.cellHasVolume == 1)
@@ -182,8 +191,7 @@ void ModulePlayer::ProcessRow() {
     if (songFlags & RowTimeVolumeSlides) {
         for (uint32_t i = 0; i < channelCount; ++i) {
             currentChannel = &channels[i];
-            if (currentChannel->volumeUpActive) VolumeUp(currentChannel->volumeUpAmount * 4);
-            if (currentChannel->volumeDownActive) VolumeDown(currentChannel->volumeDownAmount * 4);
+            VolumeSlideStep();
         }
     }
     currentChannel = nullptr;
@@ -206,10 +214,7 @@ void ModulePlayer::ProcessRow() {
 
 void ModulePlayer::TriggerNote(uint32_t startFrame) {
     ChannelState& channel = *currentChannel;
-    if (channel.voice != nullptr) {
-        channel.voice->owner->stopVoice(channel.voice);
-        channel.voice = nullptr;
-    }
+    StopChannelVoice(channel);
     SampleInfo* info = SampleInfoForNote(channel.instrument, static_cast<uint8_t>(channel.note));
     if (info == nullptr || info->sampleHandle == nullptr) return;  // the note stays silent
 

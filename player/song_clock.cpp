@@ -1,6 +1,6 @@
 #include "audio/sound_system.h"
-#include "audio/voice.h"
 #include "memory/mem_fill.h"
+#include "player/channel_output.h"
 #include "player/module_format.h"
 #include "player/module_player.h"
 #include "player/sample_info.h"
@@ -40,10 +40,7 @@ bool ModulePlayer::PlayerTick(void* /*key*/, void* user, uint32_t /*tickIndex*/)
 }
 
 void ModulePlayer::ResetSong() {
-    for (uint32_t i = 0; i < channelCount; ++i) {
-        Voice* voice = channels[i].voice;
-        if (voice != nullptr) voice->owner->stopVoice(voice);
-    }
+    for (uint32_t i = 0; i < channelCount; ++i) StopChannelVoice(channels[i]);
     MemFill(channels, 0, channelCount * sizeof(ChannelState));
     for (uint32_t i = 0; i < sampleCount; ++i) sampleInfos[i].tuning = sampleInfos[i].initialTuning;
     for (uint32_t i = 0; i < channelCount; ++i) channels[i].panning = StoredPan(channelDefaults[i]);

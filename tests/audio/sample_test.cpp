@@ -110,6 +110,16 @@ TEST(Sample, DeltaDecodingOfStereoDataKeepsOneSumPerChannel) {
     EXPECT_EQ(data, (std::vector<uint8_t>{1, 100, 3, 200, 6, 44}));
 }
 
+TEST(Sample, DeltaDecodingOf16BitStereoDataKeepsOneLittleEndianSumPerChannel) {
+    // Left 0x0001, +0xFFFF -> 0x0000 (wrapped); right 0x10FF, +0x0101 -> 0x1200 (carry into the
+    // high byte, none into the next value).
+    std::vector<uint8_t> data = {0x01, 0x00, 0xFF, 0x10, 0xFF, 0xFF, 0x01, 0x01};
+    Sample sample = Described(data, 16, 2, SampleEncodingDelta);
+    sample.decodeDelta();
+    EXPECT_EQ(data, (std::vector<uint8_t>{0x01, 0x00, 0xFF, 0x10, 0x00, 0x00, 0x00, 0x12}));
+    EXPECT_EQ(sample.encoding, SampleEncodingPcm);
+}
+
 TEST(Sample, DeltaDecodingWithoutDataChangesNothing) {
     Sample sample;
     sample.encoding = SampleEncodingDelta;
