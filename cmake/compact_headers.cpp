@@ -3,9 +3,9 @@
 // with five sections they then end past 512 bytes and take a second 512-byte file block. Behind
 // the DOS header they fit in one, and every section's bytes move 512 bytes down the file. Section
 // addresses in memory stay as they are; only file offsets (of the sections and of the symbol table
-// of an unstripped image) and the checksum change. Where the headers fit one block anyway, they
-// still move: the 64 bytes gained behind the section table leave room for the section that vxexe
-// adds.
+// of an unstripped image) and the checksum change. The headers keep room behind the section table
+// for one more section header, the song section that vxexe adds: where they would fill their last
+// block exactly, they keep one block more.
 //   compact_headers FILE.exe      rewrites FILE.exe in place; leaves it alone when the headers
 //   already stand behind the DOS header
 #include <cstdint>
@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
 
     const uint32_t headersLength = headersEnd - pe;
     const uint32_t newSizeOfHeaders =
-        (DosHeaderSize + headersLength + fileAlignment - 1) / fileAlignment * fileAlignment;
+        (DosHeaderSize + headersLength + SectionHeaderSize + fileAlignment - 1) / fileAlignment *
+        fileAlignment;
     if (newSizeOfHeaders > sizeOfHeaders || pe == DosHeaderSize) return 0;
     // Directories that point at file offsets would need moving too; the program has none.
     const bool is64 = Get16(f, optional) == 0x20B;

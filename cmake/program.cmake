@@ -141,6 +141,8 @@ function(add_program name)
   endif()
   add_custom_command(TARGET ${name} POST_BUILD COMMAND ${compact_headers} $<TARGET_FILE:${name}> VERBATIM)
   add_dependencies(${name} compact_headers_tool)
+  # A changed compact_headers relinks the program, so that its headers are laid out anew.
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${compact_headers})
   set_property(TARGET ${name} PROPERTY INTERPROCEDURAL_OPTIMIZATION ON)
 endfunction()
 
