@@ -97,27 +97,24 @@ endif()
 add_host_tool(compact_headers cmake/compact_headers.cpp tools/exe/pe_checksum.cpp)
 
 # compact_headers on a small program that keeps its symbol table: the build fails unless the
-# symbols read the same afterwards.
-add_executable(compact_headers_probe ${CMAKE_SOURCE_DIR}/cmake/compact_headers_probe.cpp)
-# Whole .data and .bss sections: with one section per variable, zero-filled data goes to .data.
-target_compile_options(compact_headers_probe PRIVATE ${program_flags} ${program_size_flags} -fno-ident
-                       -fno-data-sections)
+# symbols read the same afterwards. Only a 32-bit image can show it: with room kept for one more
+# section header, the 16 bytes longer headers of a 64-bit image never come out a block smaller.
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-  set(probe_entry _ProbeStart)
-  target_link_options(compact_headers_probe PRIVATE -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/program.ld)
-else()
-  set(probe_entry ProbeStart)
+  add_executable(compact_headers_probe ${CMAKE_SOURCE_DIR}/cmake/compact_headers_probe.cpp)
+  # Whole .data and .bss sections: with one section per variable, zero-filled data goes to .data.
+  target_compile_options(compact_headers_probe PRIVATE ${program_flags} ${program_size_flags}
+                         -fno-ident -fno-data-sections)
+  target_link_options(compact_headers_probe PRIVATE -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/program.ld
+                      -nostartfiles -Wl,-e,_ProbeStart -Wl,--gc-sections,--disable-reloc-section)
+  set(probe_stamp ${CMAKE_BINARY_DIR}/compact_headers_probe.checked)
+  add_custom_command(
+    OUTPUT ${probe_stamp}
+    COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:compact_headers_probe> -DTOOL=${compact_headers}
+            -DNM=${CMAKE_NM} -DSTAMP=${probe_stamp} -P ${CMAKE_SOURCE_DIR}/cmake/check_compact_headers.cmake
+    DEPENDS compact_headers_probe ${compact_headers} ${CMAKE_SOURCE_DIR}/cmake/check_compact_headers.cmake
+    VERBATIM)
+  add_custom_target(compact_headers_check ALL DEPENDS ${probe_stamp})
 endif()
-target_link_options(compact_headers_probe PRIVATE -nostartfiles -Wl,-e,${probe_entry}
-                    -Wl,--gc-sections,--disable-reloc-section)
-set(probe_stamp ${CMAKE_BINARY_DIR}/compact_headers_probe.checked)
-add_custom_command(
-  OUTPUT ${probe_stamp}
-  COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:compact_headers_probe> -DTOOL=${compact_headers}
-          -DNM=${CMAKE_NM} -DSTAMP=${probe_stamp} -P ${CMAKE_SOURCE_DIR}/cmake/check_compact_headers.cmake
-  DEPENDS compact_headers_probe ${compact_headers} ${CMAKE_SOURCE_DIR}/cmake/check_compact_headers.cmake
-  VERBATIM)
-add_custom_target(compact_headers_check ALL DEPENDS ${probe_stamp})
 
 # A program exe from the layers and the song sources given after the name.
 function(add_program name)
